@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/dialogs.h"
+
+#include <deque>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/widgets/application.h"
+
+namespace {
+
+struct HookState {
+    std::deque<ModalTestHooks::Answer> answers;
+    bool closeUnanswered = false;
+    int unanswered = 0;
+    QStringList shown;
+};
+
+HookState& hooks()
+{
+    static HookState state;
+    return state;
+}
+
+QString buttonCaption(TMsgDlgBtn button)
+{
+    switch (button) {
+    case TMsgDlgBtn::OK:
+        return QStringLiteral("OK");
+    case TMsgDlgBtn::Cancel:
+        return QStringLiteral("Cancel");
+    case TMsgDlgBtn::Abort:
+        return QStringLiteral("&Abort");
+    }
+    return {};
+}
+
+TModalResult buttonResult(TMsgDlgBtn button)
+{
+    switch (button) {
+    case TMsgDlgBtn::OK:
+        return mrOk;
+    case TMsgDlgBtn::Cancel:
+        return mrCancel;
+    case TMsgDlgBtn::Abort:
+        return mrAbort;
+    }
+    return mrNone;
+}
+
+QMessageBox::ButtonRole buttonRole(TMsgDlgBtn button)
+{
+    return button == TMsgDlgBtn::OK ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+}
+
+QMessageBox::Icon dialogIcon(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::Warning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+        return QMessageBox::Critical;
+    case TMsgDlgType::Information:
+        return QMessageBox::Information;
+    case TMsgDlgType::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// QMessageBox answers both Escape and a closed window with its escape button;
+// the design lets the two differ (an error box where Escape goes on but
+// closing it stops), so Escape is routed here.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QAbstractButton* escapeAnswer = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeAnswer) {
+            escapeAnswer->click();
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+// The design writes a line break as a lone carriage return; Qt's labels
+// break lines at line feeds.
+QString displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void recordShown(const QString& title, const QString& text)
+{
+    hooks().shown.append(title + QLatin1String(": ") + text);
+}
+
+} // namespace
+
+QString MessageDialogTitle(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::Warning:
+        return QStringLiteral("Warning");
+    case TMsgDlgType::Error:
+        return QStringLiteral("Error");
+    case TMsgDlgType::Information:
+        return QStringLiteral("Information");
+    case TMsgDlgType::Confirmation:
+        return QStringLiteral("Confirm");
+    }
+    return {};
+}
+
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+                        TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton, TMsgDlgBtn closeAnswer)
+{
+    TMessageBox box(dialogIcon(type), MessageDialogTitle(type), displayText(text), QMessageBox::NoButton,
+                    TApplication::DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton* closeButton = nullptr;
+    for (TMsgDlgBtn button : buttons) {
+        QPushButton* added = box.addButton(buttonCaption(button), buttonRole(button));
+        added->setProperty("modalResult", static_cast<int>(buttonResult(button)));
+        if (button == defaultButton)
+            box.setDefaultButton(added);
+        if (button == escapeButton)
+            box.escapeAnswer = added;
+        if (button == closeAnswer)
+            closeButton = added;
+    }
+    // A closed window answers closeAnswer even when no button carries it.
+    if (!closeButton) {
+        closeButton = box.addButton(buttonCaption(closeAnswer), buttonRole(closeAnswer));
+        closeButton->setProperty("modalResult", static_cast<int>(buttonResult(closeAnswer)));
+        closeButton->hide();
+    }
+    box.setEscapeButton(closeButton);
+    recordShown(box.windowTitle(), text);
+    ExecModal(box);
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? static_cast<TModalResult>(clicked->property("modalResult").toInt()) : mrNone;
+}
+
+void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, caption, displayText(text), QMessageBox::Ok, TApplication::DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    recordShown(caption, text);
+    ExecModal(box);
+}
+
+int ExecModal(QDialog& dialog)
+{
+    HookState& state = hooks();
+    if (!state.answers.empty()) {
+        ModalTestHooks::Answer answer = std::move(state.answers.front());
+        state.answers.pop_front();
+        QTimer::singleShot(0, &dialog, [&dialog, answer = std::move(answer)]() { answer(dialog); });
+    } else if (state.closeUnanswered) {
+        ++state.unanswered;
+        QTimer::singleShot(0, &dialog, [&dialog]() { dialog.close(); });
+    }
+    return dialog.exec();
+}
+
+namespace ModalTestHooks {
+void Enqueue(Answer answer) { hooks().answers.push_back(std::move(answer)); }
+int Pending() { return static_cast<int>(hooks().answers.size()); }
+void Clear()
+{
+    hooks().answers.clear();
+    hooks().unanswered = 0;
+    hooks().shown.clear();
+}
+void SetCloseUnanswered(bool close) { hooks().closeUnanswered = close; }
+int UnansweredCount() { return hooks().unanswered; }
+QStringList ShownMessages() { return hooks().shown; }
+
+Answer ClickButton(const QString& caption)
+{
+    return [caption](QDialog& dialog) {
+        const auto buttons = dialog.findChildren<QAbstractButton*>();
+        for (QAbstractButton* button : buttons) {
+            if (button->text() == caption && button->isVisible()) {
+                button->click();
+                return;
+            }
+        }
+        ++hooks().unanswered;
+        dialog.close();
+    };
+}
+
+Answer PressKey(int key)
+{
+    return [key](QDialog& dialog) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+}
+
+Answer CloseWindow()
+{
+    return [](QDialog& dialog) { dialog.close(); };
+}
+} // namespace ModalTestHooks

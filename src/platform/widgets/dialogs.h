@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+#include <QMessageBox>
+#include <QString>
+
+class QDialog;
+
+// Message dialogs with a kind: the kind gives the title and the icon.
+enum class TMsgDlgType { Warning, Error, Information, Confirmation };
+enum class TMsgDlgBtn { OK, Cancel, Abort };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
+
+QString MessageDialogTitle(TMsgDlgType type);
+
+// Shows a modal message dialog and returns the answer. Enter presses
+// defaultButton, Escape presses escapeButton, and closing the dialog's window
+// answers closeAnswer. A lone carriage return in text breaks the line.
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
+                        TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton, TMsgDlgBtn closeAnswer);
+
+// A plain box with one OK button (Enter and Escape press it).
+void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// Runs any of the program's modal dialogs. Every modal dialog goes through
+// here, so that tests can answer it (see ModalTestHooks).
+int ExecModal(QDialog& dialog);
+
+// Test seam: answer the next modal dialogs. Each queued answer is called once
+// the next dialog is open, inside its event loop, and must close it.
+namespace ModalTestHooks {
+using Answer = std::function<void(QDialog&)>;
+void Enqueue(Answer answer);
+int Pending();
+void Clear();
+// When set, a dialog that finds no queued answer is closed at once and
+// counted, so that a test cannot hang on it.
+void SetCloseUnanswered(bool close);
+int UnansweredCount();
+// Title and text ("title: text") of every message dialog shown since Clear().
+QStringList ShownMessages();
+// Answers for message boxes: clicks the button with this caption.
+Answer ClickButton(const QString& caption);
+Answer PressKey(int key);
+Answer CloseWindow();
+} // namespace ModalTestHooks
