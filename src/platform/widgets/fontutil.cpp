@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/fontutil.h"
+
+#include <QApplication>
+#include <QWidget>
+
+QFont ToQFont(const TFontSpec& spec)
+{
+    QFont font(spec.name);
+    font.setPixelSize(qMax(1, spec.height));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    return font;
+}
+
+QColor ToQColor(quint32 color, const QPalette& palette)
+{
+    if (color & SystemColorFlag) {
+        // Only the window-text colour is used as a system colour here; other
+        // indexes fall back to it too, as the nearest readable choice.
+        return palette.color(QPalette::WindowText);
+    }
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+quint32 FromQColor(const QColor& color)
+{
+    return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
+}
+
+void ApplyFontSpec(QWidget* control, const TFontSpec& spec)
+{
+    control->setFont(ToQFont(spec));
+    QPalette palette = control->palette();
+    const QColor color = ToQColor(spec.color, QApplication::palette(control));
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    control->setPalette(palette);
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include "platform/core/fontspec.h"
+
+// Painting forms of the stored font and colour values.
+QFont ToQFont(const TFontSpec& font);
+QColor ToQColor(quint32 color, const QPalette& palette = QPalette());
+// The stored form of a colour picked by the user (always a plain colour).
+quint32 FromQColor(const QColor& color);
+// Gives a control the font and its colour (as the text colour of its palette).
+class QWidget;
+void ApplyFontSpec(QWidget* control, const TFontSpec& font);
