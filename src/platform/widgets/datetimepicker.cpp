@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/datetimepicker.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+
+#include "platform/core/exceptions.h"
+
+namespace {
+TDateTime wholeDays(TDateTime value) { return std::floor(value); }
+TDateTime timeOfDay(TDateTime value) { return value - std::floor(value); }
+} // namespace
+
+QString LongTimeDisplayFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // Time-zone names say nothing about a file's local time.
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    return format.trimmed();
+}
+
+TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget* parent)
+    : QDateTimeEdit(parent)
+    , m_kind(kind)
+{
+    setTimeSpec(Qt::LocalTime);
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    UpdateFormats();
+    if (m_kind == TDateTimeKind::Date)
+        setCurrentSection(QDateTimeEdit::DaySection);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::takeEdit);
+}
+
+void TDateTimePicker::UpdateFormats()
+{
+    const QLocale locale = QLocale::system();
+    setLocale(locale);
+    setDisplayFormat(m_kind == TDateTimeKind::Date ? ShortDateFormat(locale) : LongTimeDisplayFormat(locale));
+    showValue();
+}
+
+void TDateTimePicker::SetRange(TDateTime minDate, TDateTime maxDate)
+{
+    m_minDate = minDate;
+    m_maxDate = maxDate;
+    if (m_kind != TDateTimeKind::Date)
+        return;
+    // The days a user can reach: those whose value with the picker's own time
+    // of day lies inside the limits.
+    const TDateTime own = timeOfDay(m_value);
+    QDate first = DateOf(wholeDays(minDate));
+    if (first.isValid() && wholeDays(minDate) + own < minDate)
+        first = first.addDays(1);
+    QDate last = DateOf(wholeDays(maxDate));
+    if (last.isValid() && wholeDays(maxDate) + own > maxDate)
+        last = last.addDays(-1);
+    m_showing = true;
+    setDateRange(first, last);
+    m_showing = false;
+    showValue();
+}
+
+void TDateTimePicker::SetValue(TDateTime value)
+{
+    m_value = value;
+    showValue();
+}
+
+void TDateTimePicker::SetDateTime(TDateTime value)
+{
+    if (m_kind == TDateTimeKind::Time) {
+        const TDateTime updated = wholeDays(m_value) + timeOfDay(value);
+        if (TimeOf(updated) == TimeOf(m_value))
+            return;
+        m_value = updated;
+        showValue();
+        return;
+    }
+    const TDateTime updated = wholeDays(value) + timeOfDay(m_value);
+    if (DateOf(updated) == DateOf(m_value))
+        return;
+    if (m_maxDate != 0 && updated > m_maxDate)
+        throw Exception(QStringLiteral("Date exceeds maximum of %1")
+                            .arg(QLocale::system().toString(DateOf(m_maxDate), ShortDateFormat())));
+    if (m_minDate != 0 && updated < m_minDate)
+        throw Exception(QStringLiteral("Date is less than minimum of %1")
+                            .arg(QLocale::system().toString(DateOf(m_minDate), ShortDateFormat())));
+    m_value = updated;
+    showValue();
+}
+
+void TDateTimePicker::SetDateMode(TDateMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    setCalendarPopup(mode == TDateMode::ComboBox);
+    showValue();
+}
+
+void TDateTimePicker::showValue()
+{
+    m_showing = true;
+    if (m_kind == TDateTimeKind::Date)
+        setDate(DateOf(m_value));
+    else
+        setTime(TimeOf(m_value));
+    m_showing = false;
+}
+
+void TDateTimePicker::takeEdit(const QDateTime& shown)
+{
+    // Only what the user edits is taken over; values set by the program are
+    // already held.
+    if (m_showing)
+        return;
+    if (m_kind == TDateTimeKind::Date)
+        m_value = DateTimeFromParts(shown.date(), QTime(0, 0)) + timeOfDay(m_value);
+    else
+        m_value = wholeDays(m_value) + DateTimeFromParts(QDate(1899, 12, 30), shown.time());
+}
