@@ -13,6 +13,10 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(desktop-file-utils appstream clang libclang-rt-dev libbenchmark-dev coreutils)
 fi
+# Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
+if [[ "${1:-}" == "--icons" ]]; then
+    packages+=(librsvg2-bin)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
