@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <time.h>
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include "platform/core/datetime.h"
+
+// A file's last-modification time as a packed local date and time, two-second
+// resolution: year - 1980 in bits 31-25, month 24-21, day 20-16, hour 15-11,
+// minute 10-5, seconds / 2 in 4-0. -1 ("no file date") and 0 ("cannot be
+// packed") have a month outside 1-12 and are never valid dates.
+using TFileDate = qint32;
+
+inline constexpr TFileDate NoFileDate = -1;
+inline constexpr int FirstFileDateYear = 1980;
+inline constexpr int LastReadableYear = 2107;
+inline constexpr int LastWritableYear = 2099;
+
+// The modification time of a file, or -1 when there is none: a missing name,
+// a folder, or a local year outside 1980-2107. The name is the bytes the
+// system gave (a full path, or a name relative to the current folder); a
+// symbolic link gives its target's time. An odd second reads as the even
+// second below it. Never raises.
+TFileDate ReadFileDate(const QByteArray& fileName);
+
+// Raises EConvertError "Invalid argument to date encode" when the date fields
+// are impossible, otherwise "Invalid argument to time encode" when the time
+// fields are.
+TDateTime UnpackFileDate(TFileDate fileDate);
+
+// Rounds the value to whole milliseconds (halves to even), then drops the
+// milliseconds and takes an odd second down to the even one. 0 when the year
+// lies outside 1980-2099.
+TFileDate PackFileDate(TDateTime value);
+
+// An existing regular file opened for writing its time, locked against every
+// other opener; -1 when it is missing, not a regular file, without any write
+// permission bit (even for root), not writable, or locked by someone else.
+// Never creates or truncates. Every handle above 0 is open; -1 is not.
+int OpenFileForWrite(const QByteArray& path);
+
+// Sets only the modification time of an open file (access time, creation
+// time and contents untouched). 0 on success; otherwise an errno value:
+// EINVAL for a file date that is not a valid date and time, the system's
+// error, or ERANGE when the file kept a time other than the one set (a file
+// system that cannot hold it).
+int WriteFileDate(int handle, TFileDate fileDate);
+
+// Closes a handle above 0; errors are ignored.
+void CloseFileHandle(int handle);
+
+// Local time now, from the clock in filetime/clock.h.
+TDateTime CurrentDateTime();
+
+// The day of date with the time of day of time: both are cut to their whole
+// days as 32-bit integers, toward zero.
+TDateTime CombineDateTime(TDateTime date, TDateTime time);
+
+// The date in the locale's short date format, the year always with four digits.
+QString DateToText(TDateTime value, const QLocale& locale = QLocale::system());
+
+// Hours, minutes and seconds with the locale's time separator, its leading
+// zero rule for the hours and, on a 12-hour clock, its AM/PM designator on the
+// side the locale puts it.
+QString TimeToText(TDateTime value, const QLocale& locale = QLocale::system());
+
+// Test seam: the call that sets the times of an open file. A test puts in one
+// that keeps another time, as a file system with a narrower range does.
+namespace FileTimeTestHooks {
+using SetTimesFunction = int (*)(int fd, const struct timespec times[2]);
+void SetTimesFunctionForTest(SetTimesFunction setTimes);
+void ResetTimesFunction();
+} // namespace FileTimeTestHooks
