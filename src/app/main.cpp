@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up: the application object, its title, the main window (whose
+// creation installs the error handler), the hidden about box, then the event
+// loop, whose first show of the main window fills it.
 #include <QApplication>
 
+#include "about/aboutbox.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/widgets/application.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    TMainWindow window;
-    window.show();
+    QCoreApplication::setApplicationName(QStringLiteral("stampkin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("stampkin"));
+    TApplication::SetTitle(QStringLiteral("Stampkin"));
+    TApplication::InstallDefaultErrorDisplay();
+
+    TMainWindow mainWindow;
+    TAboutBox aboutBox(&mainWindow);
+    mainWindow.SetAboutBox(&aboutBox);
+
+    mainWindow.show();
     return app.exec();
 }

@@ -1,10 +1,198 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The one working window. Its code is split by concern:
+//   layout.cpp       composition, menus, fonts, size limits, pane widths
+//   keys.cpp         shortcut, accelerator and Enter routing
+//   lifecycle.cpp    creation, first show, close, the error handler
+//   suggestion.cpp   the suggested date/time and the control states
+//   change.cpp       the Change command
+//   filecommands.cpp mask, select all, refresh, menu enabling
+//   options.cpp      the display fonts and the calendar option
+//   settingsview.cpp what the settings module reads and sets
+
 #include <QMainWindow>
 
-class TMainWindow : public QMainWindow {
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "settings/settings.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class TAboutBox;
+class TAligner;
+class TBitBtn;
+class TDateTimePicker;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TFontDialog;
+class TRadioGroup;
+class TSplitter;
+class TTimer;
+
+// The setting mode: the selected item of GrpSetTo.
+enum TSetMode { smNoChange = 0, smSpecified = 1, smLowest = 2, smHighest = 3, smNow = 4 };
+
+class TMainWindow : public QMainWindow, public TSettingsWindow {
     Q_OBJECT
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // The about box shown by Help > About; created by the start-up after
+    // this window.
+    void SetAboutBox(TAboutBox* box) { AboutBox = box; }
+
+    // Design sizes (logical pixels).
+    static constexpr int DesignClientWidth = 512;
+    static constexpr int DesignClientHeight = 313;
+    static constexpr int MinOuterWidth = 520;
+    static constexpr int MinOuterHeight = 360;
+
+    // ---- layout (public so that the frame, the settings and tests reach
+    // them by the design's names) ----
+    QFrame* Panel = nullptr;
+    QFrame* PnlRight = nullptr;
+    QLabel* LblDate = nullptr;
+    TDateTimePicker* DatePicker = nullptr;
+    QLabel* LblTime = nullptr;
+    TDateTimePicker* TimePicker = nullptr;
+    TRadioGroup* GrpSetTo = nullptr;
+    TBitBtn* BtnChange = nullptr;
+    TBitBtn* BtnClose = nullptr;
+    QFrame* PnlLeft = nullptr;
+    QFrame* PnlBottom = nullptr;
+    QLabel* DirLabel = nullptr;
+    QGroupBox* GrpDir = nullptr;
+    TDirectoryListBox* DirectoryListBox = nullptr;
+    QFrame* PnlDrive = nullptr;
+    QLabel* LblDrive = nullptr;
+    TDriveComboBox* DriveComboBox = nullptr;
+    TSplitter* Splitter = nullptr;
+    QGroupBox* GrpFile = nullptr;
+    TFileListBox* FileListBox = nullptr;
+    QFrame* PnlMask = nullptr;
+    QLabel* LblMask = nullptr;
+    QLineEdit* FileMask = nullptr;
+    TTimer* Timer = nullptr;
+    TFontDialog* FontDlgFileInfo = nullptr;
+    TFontDialog* FontDlgDateTime = nullptr;
+
+    QMenu* MnuFile = nullptr;
+    QAction* MnuFileSelectAll = nullptr;
+    QAction* MnuFileDeselectAll = nullptr;
+    QAction* MnuFileRefresh = nullptr;
+    QAction* MnuFileChange = nullptr;
+    QAction* MnuFileExit = nullptr;
+    QMenu* MnuOptions = nullptr;
+    QAction* MnuOptCalendar = nullptr;
+    QMenu* MnuOptFont = nullptr;
+    QAction* MnuOptFontFileInfo = nullptr;
+    QAction* MnuOptFontDateTime = nullptr;
+    QMenu* MnuHelp = nullptr;
+    QAction* MnuHlpAbout = nullptr;
+    QMenu* PopFiles = nullptr;
+    QAction* PopFilesSelectAll = nullptr;
+    QAction* PopFilesDeselectAll = nullptr;
+    QAction* PopFilesRefresh = nullptr;
+    QAction* PopFilesChange = nullptr;
+    QAction* PopFilesFont = nullptr;
+    QMenu* PopFileInfo = nullptr;
+    QAction* PopFileInfoFont = nullptr;
+    QMenu* PopDate = nullptr;
+    QAction* PopDateCalendar = nullptr;
+    QAction* PopDateFont = nullptr;
+
+    // True from the end of the first show on.
+    bool FormShown = false;
+
+    // ---- the window's operations ----
+    void CheckPaneWidths();
+    void ApplyFileInfoFont() override;
+    void ApplyDateTimeFont() override;
+    void ShowTargetDateTime();
+    void UpdateControls();
+    bool ChangeFileDate(const QByteArray& fileName, qint32 fileDate);
+    void ApplyFileMask();
+    void SetAllSelected(bool select);
+
+    // ---- event handlers ----
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void ApplicationException(const Exception& error);
+    void MnuFileExitClick();
+    void MnuHlpAboutClick();
+    void SplitterMoved();
+    void FormResize();
+    void TimerTimer();
+    void FileListBoxChange();
+    void DirectoryListBoxChange();
+    void DriveComboBox0Change();
+    void GrpSetToClick();
+    void MnuFileChangeClick();
+    void FileMaskKeyUp(int key, Qt::KeyboardModifiers shift);
+    void FileMaskExit();
+    void MnuFileSelectAllClick();
+    void MnuFileDeselectAllClick();
+    void MnuFileRefreshClick();
+    void MnuFileClick();
+    void PopFilesPopup();
+    void MnuOptFontFileInfoClick();
+    void MnuOptFontDateTimeClick();
+    void FontDlgFileInfoApply();
+    void FontDlgDateTimeApply();
+    void MnuOptCalendarClick();
+    void MnuOptionsClick();
+    void PopDatePopup();
+
+    TSetMode SetMode() const;
+
+    // ---- what the settings module reads and sets ----
+    int WindowLeft() const override;
+    void SetWindowLeft(int value) override;
+    int WindowTop() const override;
+    void SetWindowTop(int value) override;
+    int WindowWidth() const override;
+    void SetWindowWidth(int value) override;
+    int WindowHeight() const override;
+    void SetWindowHeight(int value) override;
+    int DirWidth() const override;
+    void SetDirWidth(int value) override;
+    TFontSpec& FileInfoFont() override;
+    TFontSpec& DateTimeFont() override;
+    double PixelsPerInch() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createLayout();
+    void createMenus();
+    void createPopupMenus();
+    void connectHandlers();
+    void setTabOrder();
+    void fillFileControls();
+    void applyMinimumSize();
+    bool routeKey(QObject* target, QKeyEvent* event, bool overrideOnly);
+    bool runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
+    bool runAccelerator(int letter);
+    QMenu* contextMenuOf(QWidget* widget) const;
+    void showContextMenu(QWidget* control, const QPoint& position);
+
+    TAligner* m_panelAligner = nullptr;
+    TAligner* m_leftAligner = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    bool m_firstShowDone = false;
 };
+
+// The main window for the error handler's owner; set by its creation.
+TMainWindow* MainWindow();

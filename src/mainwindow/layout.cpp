@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's composition: panels aligned as the layout gives them, every
+// control at its design place, the menus and the two display fonts.
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+#include "about/aboutbox.h"
+#include "mainwindow/glyphs.h"
+#include "mainwindow/panewidths.h"
+#include "platform/core/guard.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/drivecombobox.h"
+#include "platform/widgets/filelistbox.h"
+#include "platform/widgets/fontdialog.h"
+#include "platform/widgets/fontutil.h"
+
+namespace {
+
+QFrame* newPanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+template <typename T>
+T* placed(T* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* newLabel(QWidget* parent, const char* name, const QString& caption, QRect place, QWidget* focusControl)
+{
+    auto* label = placed(new QLabel(caption, parent), name, place.x(), place.y(), place.width(), place.height());
+    label->setBuddy(focusControl);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Menu items show their shortcut as text only: the keys themselves are routed
+// by the window (keys.cpp), so that a popup menu of the focused control gets
+// a key before the main menu does.
+QAction* newItem(QMenu* menu, const char* name, const QString& caption, const QString& shortcut = {})
+{
+    QAction* item = menu->addAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut);
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+// The font of the panel and of every caption: Arial, 13-pixel height.
+TFontSpec designFont() { return TFontSpec{}; }
+
+} // namespace
+
+void TMainWindow::createLayout()
+{
+    setWindowTitle(QStringLiteral("Stampkin"));
+
+    Panel = newPanel(this, "Panel");
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel->setLineWidth(2);
+    Panel->setFont(ToQFont(designFont()));
+    setCentralWidget(Panel);
+    m_panelAligner = new TAligner(Panel, QMargins(2, 2, 2, 2));
+
+    // The right column: target date/time, mode group and the two buttons.
+    PnlRight = newPanel(Panel, "PnlRight");
+    PnlRight->resize(115, 309);
+    DatePicker = placed(new TDateTimePicker(TDateTimeKind::Date, PnlRight), "DatePicker", 6, 18, 102, 24);
+    // The date picker's own time of day; only its day is ever set, so the
+    // range test never meets midnight.
+    DatePicker->SetValue(DateTimeFromParts(QDate::currentDate(), QTime(18, 50, 29)));
+    DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
+                         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
+    LblDate = newLabel(PnlRight, "LblDate", QStringLiteral("&Date"), QRect(6, 1, 102, 16), DatePicker);
+    TimePicker = placed(new TDateTimePicker(TDateTimeKind::Time, PnlRight), "TimePicker", 6, 67, 102, 24);
+    TimePicker->setContextMenuPolicy(Qt::PreventContextMenu);
+    LblTime = newLabel(PnlRight, "LblTime", QStringLiteral("&Time"), QRect(6, 48, 102, 16), TimePicker);
+    GrpSetTo = placed(new TRadioGroup(QStringLiteral("&Set  Date/Time"),
+                                      {QStringLiteral("No Change"), QStringLiteral("Specified"),
+                                       QStringLiteral("Lowest"), QStringLiteral("Highest"), QStringLiteral("Now")},
+                                      PnlRight),
+                      "GrpSetTo", 6, 100, 102, 127);
+    GrpSetTo->SetItemIndex(smNoChange);
+    BtnChange = placed(new TBitBtn(QStringLiteral("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
+                       "BtnChange", 6, 236, 102, 30);
+    BtnClose = placed(new TBitBtn(QStringLiteral("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
+                      "BtnClose", 6, 275, 102, 30);
+    // Enter on a focused push button presses that button (the window's
+    // default button is handled by the key routing).
+    BtnChange->setAutoDefault(true);
+    BtnClose->setAutoDefault(true);
+    m_panelAligner->Add(PnlRight, TAlign::Right);
+
+    // The left side: the linked folder and file controls.
+    PnlLeft = newPanel(Panel, "PnlLeft");
+    m_panelAligner->Add(PnlLeft, TAlign::Client);
+    m_leftAligner = new TAligner(PnlLeft, QMargins());
+
+    PnlBottom = newPanel(PnlLeft, "PnlBottom");
+    PnlBottom->resize(393, 20);
+    DirLabel = placed(new QLabel(PnlBottom), "DirLabel", 8, 2, 425, 16);
+    DirLabel->setTextFormat(Qt::PlainText);
+    DirLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_leftAligner->Add(PnlBottom, TAlign::Bottom);
+
+    GrpDir = new QGroupBox(QStringLiteral("File &Path"), PnlLeft);
+    GrpDir->setObjectName(QStringLiteral("GrpDir"));
+    GrpDir->resize(MinDirPaneWidth, 289);
+    auto* dirAligner = new TAligner(GrpDir, QMargins(2, 18, 2, 2));
+    DirectoryListBox = new TDirectoryListBox(GrpDir);
+    DirectoryListBox->setObjectName(QStringLiteral("DirectoryListBox"));
+    PnlDrive = newPanel(GrpDir, "PnlDrive");
+    PnlDrive->resize(216, 50);
+    DriveComboBox = placed(new TDriveComboBox(PnlDrive), "DriveComboBox", 8, 20, 200, 22);
+    LblDrive = newLabel(PnlDrive, "LblDrive", QStringLiteral("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
+    dirAligner->Add(PnlDrive, TAlign::Bottom);
+    dirAligner->Add(DirectoryListBox, TAlign::Client);
+    m_leftAligner->Add(GrpDir, TAlign::Left);
+
+    Splitter = new TSplitter(GrpDir, m_leftAligner, PnlLeft);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->resize(3, 289);
+    m_leftAligner->Add(Splitter, TAlign::Left);
+
+    GrpFile = new QGroupBox(QStringLiteral("&Files"), PnlLeft);
+    GrpFile->setObjectName(QStringLiteral("GrpFile"));
+    auto* fileAligner = new TAligner(GrpFile, QMargins(2, 18, 2, 2));
+    FileListBox = new TFileListBox(GrpFile);
+    FileListBox->setObjectName(QStringLiteral("FileListBox"));
+    PnlMask = newPanel(GrpFile, "PnlMask");
+    PnlMask->resize(166, 50);
+    FileMask = placed(new QLineEdit(QStringLiteral("*.*"), PnlMask), "FileMask", 8, 20, 150, 24);
+    LblMask = newLabel(PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
+    fileAligner->Add(PnlMask, TAlign::Bottom);
+    fileAligner->Add(FileListBox, TAlign::Client);
+    m_leftAligner->Add(GrpFile, TAlign::Client);
+
+    DriveComboBox->SetDirList(DirectoryListBox);
+    DirectoryListBox->SetFileList(FileListBox);
+    DirectoryListBox->SetDirLabel(DirLabel);
+
+    Timer = new TTimer(1000, this);
+    FontDlgFileInfo = new TFontDialog(TFontDialog::WithEffects, this);
+    FontDlgDateTime = new TFontDialog(TFontDialog::WithoutEffects, this);
+
+    Panel->resize(DesignClientWidth, DesignClientHeight);
+    applyMinimumSize();
+}
+
+void TMainWindow::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    MnuFile = bar->addMenu(QStringLiteral("&File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuFileSelectAll = newItem(MnuFile, "MnuFileSelectAll", QStringLiteral("&Select All"), QStringLiteral("Ctrl+A"));
+    MnuFileDeselectAll
+        = newItem(MnuFile, "MnuFileDeselectAll", QStringLiteral("&Deselect All"), QStringLiteral("Ctrl+D"));
+    MnuFileRefresh
+        = newItem(MnuFile, "MnuFileRefresh", QStringLiteral("&Refresh File Info"), QStringLiteral("Ctrl+R"));
+    MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep1"));
+    MnuFileChange
+        = newItem(MnuFile, "MnuFileChange", QStringLiteral("&Change Date/Time"), QStringLiteral("Alt+C"));
+    MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep2"));
+    MnuFileExit = newItem(MnuFile, "MnuFileExit", QStringLiteral("E&xit"), QStringLiteral("Alt+X"));
+
+    MnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
+    MnuOptCalendar = newItem(MnuOptions, "MnuOptCalendar", QStringLiteral("Drop Down &Calendar"));
+    MnuOptCalendar->setCheckable(true);
+    MnuOptFont = MnuOptions->addMenu(QStringLiteral("&Font"));
+    MnuOptFont->setObjectName(QStringLiteral("MnuOptFont"));
+    MnuOptFontFileInfo = newItem(MnuOptFont, "MnuOptFontFileInfo", QStringLiteral("&File Info..."));
+    MnuOptFontDateTime = newItem(MnuOptFont, "MnuOptFontDateTime", QStringLiteral("&Date/Time..."));
+
+    MnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
+    MnuHlpAbout = newItem(MnuHelp, "MnuHlpAbout", QStringLiteral("&About..."), QStringLiteral("F1"));
+}
+
+void TMainWindow::createPopupMenus()
+{
+    PopFiles = new QMenu(this);
+    PopFiles->setObjectName(QStringLiteral("PopFiles"));
+    PopFilesSelectAll = newItem(PopFiles, "PopFilesSelectAll", QStringLiteral("Select All"), QStringLiteral("Ctrl+A"));
+    PopFilesDeselectAll
+        = newItem(PopFiles, "PopFilesDeselectAll", QStringLiteral("Deselect All"), QStringLiteral("Ctrl+D"));
+    PopFilesRefresh
+        = newItem(PopFiles, "PopFilesRefresh", QStringLiteral("Refresh File Info"), QStringLiteral("Ctrl+R"));
+    PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep1"));
+    PopFilesChange
+        = newItem(PopFiles, "PopFilesChange", QStringLiteral("Change Date/Time"), QStringLiteral("Alt+C"));
+    PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep2"));
+    PopFilesFont = newItem(PopFiles, "PopFilesFont", QStringLiteral("&Font..."));
+
+    PopFileInfo = new QMenu(this);
+    PopFileInfo->setObjectName(QStringLiteral("PopFileInfo"));
+    PopFileInfoFont = newItem(PopFileInfo, "PopFileInfoFont", QStringLiteral("&Font..."));
+
+    PopDate = new QMenu(this);
+    PopDate->setObjectName(QStringLiteral("PopDate"));
+    PopDateCalendar = newItem(PopDate, "PopDateCalendar", QStringLiteral("&Drop Down Calendar"));
+    PopDateCalendar->setCheckable(true);
+    PopDateFont = newItem(PopDate, "PopDateFont", QStringLiteral("&Font..."));
+
+    for (QWidget* control : {static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(DirectoryListBox),
+                             static_cast<QWidget*>(DriveComboBox), static_cast<QWidget*>(FileMask),
+                             static_cast<QWidget*>(DatePicker)}) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [this, control](const QPoint& position) { showContextMenu(control, position); });
+    }
+}
+
+QMenu* TMainWindow::contextMenuOf(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (w == FileListBox)
+            return PopFiles;
+        if (w == DirectoryListBox || w == DriveComboBox || w == FileMask)
+            return PopFileInfo;
+        if (w == DatePicker)
+            return PopDate;
+    }
+    return nullptr;
+}
+
+void TMainWindow::showContextMenu(QWidget* control, const QPoint& position)
+{
+    QMenu* menu = contextMenuOf(control);
+    if (!menu)
+        return;
+    // Scroll areas report the position in their viewport.
+    QWidget* origin = control;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        origin = area->viewport();
+    menu->exec(origin->mapToGlobal(position));
+}
+
+void TMainWindow::setTabOrder()
+{
+    const QList<QWidget*> order = {DatePicker, TimePicker, GrpSetTo->Button(0), BtnChange, BtnClose,
+                                   DirectoryListBox, DriveComboBox, FileListBox, FileMask};
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    // The mode group is one stop in the tab order, at its selected item; the
+    // arrow keys move between its items.
+    for (int i = 1; i < GrpSetTo->Count(); ++i)
+        QWidget::setTabOrder(GrpSetTo->Button(i - 1), GrpSetTo->Button(i));
+    QWidget::setTabOrder(GrpSetTo->Button(GrpSetTo->Count() - 1), BtnChange);
+}
+
+void TMainWindow::applyMinimumSize()
+{
+    // The minimum outer size less the design's frame (8 pixels across; 46
+    // down, of which the menu bar is ours): the window system adds its own
+    // frame around the client area.
+    setMinimumSize(MinOuterWidth - 8, MinOuterHeight - 46 + menuBar()->sizeHint().height());
+}
+
+void TMainWindow::CheckPaneWidths()
+{
+    if (!FormShown)
+        return;
+    const int width = CheckedDirWidth(GrpDir->width(), PnlLeft->width());
+    if (width != GrpDir->width()) {
+        GrpDir->resize(width, GrpDir->height());
+        m_leftAligner->Realign();
+    }
+}
+
+void TMainWindow::SplitterMoved() { CheckPaneWidths(); }
+
+void TMainWindow::FormResize() { CheckPaneWidths(); }
+
+void TMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The panels follow the new size first, then the pane-width rule acts.
+    m_panelAligner->Realign();
+    m_leftAligner->Realign();
+    RunGuarded([this] { FormResize(); });
+}
+
+namespace {
+// One line of text plus the borders of an edit or picker.
+int editHeight(const QWidget* control) { return control->fontMetrics().height() + 9; }
+} // namespace
+
+void TMainWindow::ApplyFileInfoFont()
+{
+    const TFontSpec& font = FontDlgFileInfo->Font();
+    for (QWidget* control : {static_cast<QWidget*>(DirectoryListBox), static_cast<QWidget*>(FileListBox),
+                             static_cast<QWidget*>(DriveComboBox), static_cast<QWidget*>(FileMask),
+                             static_cast<QWidget*>(DirLabel)})
+        ApplyFontSpec(control, font);
+    FileMask->resize(FileMask->width(), editHeight(FileMask));
+}
+
+void TMainWindow::ApplyDateTimeFont()
+{
+    const TFontSpec& font = FontDlgDateTime->Font();
+    for (TDateTimePicker* picker : {DatePicker, TimePicker}) {
+        ApplyFontSpec(picker, font);
+        picker->resize(picker->width(), editHeight(picker));
+    }
+}

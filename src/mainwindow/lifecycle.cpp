@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's life: creation, the first show (the file controls fill
+// themselves, then FormShow), the close question, the session's log-off
+// question and the application-wide error handler.
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QSessionManager>
+#include <QShowEvent>
+
+#include "about/aboutbox.h"
+#include "about/appicon.h"
+#include "platform/core/errordisplay.h"
+#include "platform/core/guard.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/drivecombobox.h"
+#include "platform/widgets/filelistbox.h"
+#include "platform/widgets/fontdialog.h"
+
+namespace {
+TMainWindow* theMainWindow = nullptr;
+}
+
+TMainWindow* MainWindow() { return theMainWindow; }
+
+TMainWindow::TMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    if (!theMainWindow)
+        theMainWindow = this;
+    TApplication::SetMainForm(this);
+    createLayout();
+    createMenus();
+    createPopupMenus();
+    connectHandlers();
+    setTabOrder();
+    qApp->installEventFilter(this);
+    resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+    RunGuarded([this] { FormCreate(); });
+}
+
+TMainWindow::~TMainWindow()
+{
+    qApp->removeEventFilter(this);
+    if (theMainWindow == this) {
+        theMainWindow = nullptr;
+        SetExceptionHandler(nullptr);
+    }
+}
+
+void TMainWindow::connectHandlers()
+{
+    ConnectHandler(BtnChange, &QPushButton::clicked, this, &TMainWindow::MnuFileChangeClick);
+    ConnectHandler(BtnClose, &QPushButton::clicked, this, &TMainWindow::MnuFileExitClick);
+    ConnectHandler(GrpSetTo, &TRadioGroup::Click, this, &TMainWindow::GrpSetToClick);
+    ConnectHandler(Timer, &TTimer::Timer, this, &TMainWindow::TimerTimer);
+    ConnectHandler(FileListBox, &TFileListBox::Change, this, &TMainWindow::FileListBoxChange);
+    ConnectHandler(DirectoryListBox, &TDirectoryListBox::Change, this, &TMainWindow::DirectoryListBoxChange);
+    ConnectHandler(DriveComboBox, &TDriveComboBox::Change, this, &TMainWindow::DriveComboBox0Change);
+    ConnectHandler(Splitter, &TSplitter::Moved, this, &TMainWindow::SplitterMoved);
+
+    ConnectHandler(MnuFile, &QMenu::aboutToShow, this, &TMainWindow::MnuFileClick);
+    ConnectHandler(MnuFileSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
+    ConnectHandler(MnuFileDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
+    ConnectHandler(MnuFileRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
+    ConnectHandler(MnuFileChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
+    ConnectHandler(MnuFileExit, &QAction::triggered, this, &TMainWindow::MnuFileExitClick);
+    ConnectHandler(MnuOptions, &QMenu::aboutToShow, this, &TMainWindow::MnuOptionsClick);
+    ConnectHandler(MnuOptCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
+    ConnectHandler(MnuOptFontFileInfo, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
+    ConnectHandler(MnuOptFontDateTime, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
+    ConnectHandler(MnuHlpAbout, &QAction::triggered, this, &TMainWindow::MnuHlpAboutClick);
+
+    ConnectHandler(PopFiles, &QMenu::aboutToShow, this, &TMainWindow::PopFilesPopup);
+    ConnectHandler(PopFilesSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
+    ConnectHandler(PopFilesDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
+    ConnectHandler(PopFilesRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
+    ConnectHandler(PopFilesChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
+    ConnectHandler(PopFilesFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
+    ConnectHandler(PopFileInfoFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
+    ConnectHandler(PopDate, &QMenu::aboutToShow, this, &TMainWindow::PopDatePopup);
+    ConnectHandler(PopDateCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
+    ConnectHandler(PopDateFont, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
+
+    FontDlgFileInfo->SetApplyHandler([this] { FontDlgFileInfoApply(); });
+    FontDlgDateTime->SetApplyHandler([this] { FontDlgDateTimeApply(); });
+
+    // Leaving the mask field for another control of this window applies the
+    // mask; a menu, a popup or a dialog taking the focus does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == FileMask && now && now->window() == this)
+            RunGuarded([this] { FileMaskExit(); });
+    });
+
+    // Logging off asks the same question as closing the window.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!FormCloseQuery() && manager.allowsInteraction())
+            manager.cancel();
+    });
+}
+
+void TMainWindow::FormCreate()
+{
+    SetExceptionHandler([this](const Exception& error) { ApplicationException(error); });
+    setWindowIcon(ApplicationIcon());
+    ApplyFileInfoFont();
+    ApplyDateTimeFont();
+}
+
+void TMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShowDone || event->spontaneous())
+        return;
+    m_firstShowDone = true;
+    fillFileControls();
+    RunGuarded([this] { FormShow(); });
+}
+
+void TMainWindow::fillFileControls()
+{
+    // Each control's fill is an event of its own: an error in one is
+    // reported and the next still fills.
+    RunGuarded([this] { DirectoryListBox->Fill(); });
+    RunGuarded([this] { DriveComboBox->Fill(); });
+    RunGuarded([this] { FileListBox->Fill(); });
+}
+
+void TMainWindow::FormShow()
+{
+    TApplication::SetTitle(QStringLiteral("Stampkin"));
+    setWindowTitle(QStringLiteral("Stampkin"));
+    SetIniFileName(ResolveIniFileName(QCoreApplication::applicationFilePath()));
+    LoadSettings(*this);
+    ShowTargetDateTime();
+    UpdateControls();
+    FormShown = true;
+}
+
+bool TMainWindow::FormCloseQuery()
+{
+    bool canClose = true;
+    RunGuarded([&] { canClose = SaveSettings(*this); });
+    return canClose;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainWindow::MnuFileExitClick() { close(); }
+
+void TMainWindow::MnuHlpAboutClick()
+{
+    if (AboutBox)
+        AboutBox->ShowModal();
+}
+
+void TMainWindow::ApplicationException(const Exception& error)
+{
+    if (!IsDriveNotReadyMessage(error.Message())) {
+        TApplication::ShowDefaultError(error.Message());
+        return;
+    }
+    MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK,
+               TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+    // Put the drive box back on the drive of the folder still shown.
+    DriveComboBox->SetDrive(TDriveComboBox::DriveOf(DirectoryListBox->Directory()));
+}

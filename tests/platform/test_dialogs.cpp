@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/widgets/dialogs.h"
+
+using namespace ModalTestHooks;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Clear();
+        SetCloseUnanswered(true);
+    }
+    void cleanup() { QCOMPARE(UnansweredCount(), 0); }
+
+    // The answers of the box that reports a file it could not change: Enter
+    // and Escape go on, closing the window stops.
+    void answers_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << 0 << int(mrOk);
+        QTest::newRow("Escape") << 1 << int(mrOk);
+        QTest::newRow("close") << 2 << int(mrAbort);
+        QTest::newRow("Abort") << 3 << int(mrAbort);
+    }
+    void answers()
+    {
+        QFETCH(int, way);
+        QFETCH(int, answer);
+        const Answer ways[] = {PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), CloseWindow(),
+                               ClickButton(QStringLiteral("&Abort"))};
+        Enqueue(ways[way]);
+        const TModalResult result
+            = MessageDlg(QStringLiteral("Unable to change date/time for\rfile a"), TMsgDlgType::Error,
+                         {TMsgDlgBtn::OK, TMsgDlgBtn::Abort}, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+        QCOMPARE(int(result), answer);
+    }
+
+    void confirmationEscapeAndCloseCancel()
+    {
+        for (const Answer& way : {PressKey(Qt::Key_Escape), CloseWindow()}) {
+            Enqueue(way);
+            QCOMPARE(MessageDlg(QStringLiteral("Change?"), TMsgDlgType::Confirmation,
+                                {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+                                TMsgDlgBtn::Cancel),
+                     mrCancel);
+        }
+    }
+
+    // Title, icon, buttons, and a lone carriage return shown as a line break.
+    void lookOfTheBox()
+    {
+        QString title;
+        QString text;
+        QStringList captions;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Enqueue([&](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            title = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            for (QAbstractButton* button : box.buttons())
+                if (button->isVisible())
+                    captions << button->text();
+            box.defaultButton()->click();
+        });
+        QCOMPARE(MessageDlg(QStringLiteral("first\rsecond"), TMsgDlgType::Confirmation,
+                            {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+                            TMsgDlgBtn::Cancel),
+                 mrOk);
+        QCOMPARE(title, QStringLiteral("Confirm"));
+        QCOMPARE(text, QStringLiteral("first\nsecond"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QVERIFY(captions.contains(QStringLiteral("OK")) && captions.contains(QStringLiteral("Cancel")));
+        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Confirm: first\rsecond")});
+    }
+
+    void plainBoxHasTheGivenCaption()
+    {
+        Enqueue(PressKey(Qt::Key_Escape));
+        ShowMessageBox(QStringLiteral("failed to launch web browser"), QStringLiteral("Stampkin"));
+        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Stampkin: failed to launch web browser")});
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"
