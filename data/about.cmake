@@ -6,13 +6,13 @@
 # plain ones below belong to each including folder).
 set(STAMPKIN_DEVELOPER "The Stampkin developers" CACHE STRING
     "Name of the program's maker, in the copyright line and the metainfo")
-set(STAMPKIN_COPYRIGHT "Copyright © 2026 ${STAMPKIN_DEVELOPER}" CACHE STRING
+set(STAMPKIN_COPYRIGHT "© 2026 ${STAMPKIN_DEVELOPER}" CACHE STRING
     "Copyright line shown by the about box")
 set(STAMPKIN_CONTACT_EMAIL "stampkin@example.org" CACHE STRING
     "Contact e-mail address shown and opened by the about box")
 set(STAMPKIN_HOMEPAGE "https://stampkin.example.org" CACHE STRING
     "Home page shown and opened by the about box and named by the metainfo")
-set(STAMPKIN_APP_ID "org.example.Stampkin" CACHE STRING
+set(STAMPKIN_APP_ID "org.example.stampkin" CACHE STRING
     "Reverse-DNS name of the installed desktop entry, icon and metainfo")
 
 # The day this version was released: the about box shows it, the metainfo

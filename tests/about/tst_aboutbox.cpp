@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The about box as the user meets it: its texts and places, the keys that
+// end it, and its two links against a desktop that opens them and one that
+// cannot (the offscreen platform has no desktop services at all).
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+
+#include "about/aboutbox.h"
+#include "about/appicon.h"
+#include "expected.h"
+#include "platform/widgets/dialogs.h"
+
+namespace {
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+// Stands in for the user's mail program and web browser while it lives.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlRecorder(const QStringList& schemes)
+        : schemes(schemes)
+    {
+        for (const QString& scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url.toString(QUrl::FullyEncoded)); }
+
+private:
+    QStringList schemes;
+};
+
+QMap<QString, QString> labelTexts(const TAboutBox& box)
+{
+    QMap<QString, QString> texts;
+    const auto labels = box.findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        texts.insert(label->objectName(), label->text());
+    return texts;
+}
+
+enum class Action { ClickOk, PressReturn, PressEnter, PressEscape, CloseWindow };
+
+void perform(Action action, TAboutBox& box)
+{
+    switch (action) {
+    case Action::ClickOk:
+        ModalTestHooks::ClickButton(QStringLiteral("OK"))(box);
+        break;
+    case Action::PressReturn:
+        ModalTestHooks::PressKey(Qt::Key_Return)(box);
+        break;
+    case Action::PressEnter:
+        ModalTestHooks::PressKey(Qt::Key_Enter)(box);
+        break;
+    case Action::PressEscape:
+        ModalTestHooks::PressKey(Qt::Key_Escape)(box);
+        break;
+    case Action::CloseWindow:
+        ModalTestHooks::CloseWindow()(box);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ModalTestHooks::SetCloseUnanswered(true); }
+    void init() { ModalTestHooks::Clear(); }
+    void cleanup()
+    {
+        QCOMPARE(ModalTestHooks::Pending(), 0);
+        QCOMPARE(ModalTestHooks::UnansweredCount(), 0);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << "ProgTitle" << "Stampkin";
+        QTest::newRow("version") << "ProgIdn" << "Stampkin v1.2 - Feb 14, 2000";
+        QTest::newRow("comment") << "ProgComment" << fromUtf8(Expected::Description);
+        QTest::newRow("copyright") << "Copyright" << fromUtf8(Expected::Copyright);
+        QTest::newRow("mail") << "AuthorEmail" << fromUtf8(Expected::ContactEmail);
+        QTest::newRow("web") << "AuthorURL" << fromUtf8(Expected::HomePage);
+    }
+    void texts()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        TAboutBox box;
+        const auto* shown = box.findChild<QLabel*>(label);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), text);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        // The labels have fixed sizes: a longer text would lose both ends.
+        QVERIFY2(shown->fontMetrics().horizontalAdvance(text) <= shown->width(), qPrintable(text));
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("Panel") << "Panel" << "AboutBox" << QRect(8, 8, 281, 161) << false << false;
+        QTest::newRow("ProgTitle") << "ProgTitle" << "Panel" << QRect(10, 10, 260, 22) << true << false;
+        QTest::newRow("ProgIdn") << "ProgIdn" << "Panel" << QRect(10, 32, 260, 22) << false << false;
+        QTest::newRow("ProgComment") << "ProgComment" << "Panel" << QRect(10, 51, 260, 16) << false << false;
+        QTest::newRow("Copyright") << "Copyright" << "Panel" << QRect(11, 88, 260, 16) << false << false;
+        QTest::newRow("AuthorEmail") << "AuthorEmail" << "Panel" << QRect(11, 109, 260, 16) << false << true;
+        QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QRect(111, 183, 75, 25) << false << false;
+        QTest::newRow("AuthorURL") << "AuthorURL" << "Panel" << QRect(11, 129, 260, 16) << false << true;
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parentName);
+        QFETCH(QRect, place);
+        QFETCH(bool, bold);
+        QFETCH(bool, link);
+        TAboutBox box;
+        box.show();
+        const auto* control = box.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parentName);
+        QCOMPARE(control->geometry(), place);
+
+        const auto* label = qobject_cast<const QLabel*>(control);
+        if (!label)
+            return;
+        QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(label->font().pixelSize(), 13);
+        QCOMPARE(label->font().bold(), bold);
+        QCOMPARE(label->font().underline(), link);
+        const QColor windowText = QApplication::palette(label).color(QPalette::WindowText);
+        QCOMPARE(label->palette().color(QPalette::WindowText), link ? QColor(Qt::blue) : windowText);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(!label->wordWrap());
+        QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void form()
+    {
+        TAboutBox box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(box.minimumSize(), QSize(298, 221));
+        QCOMPARE(box.maximumSize(), QSize(298, 221));
+        const Qt::WindowFlags flags = box.windowFlags();
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QCOMPARE(box.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(box.font().pixelSize(), 11);
+        QVERIFY(box.OKButton->isDefault());
+        QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+        QVERIFY(!box.windowIcon().isNull());
+        // The etched panel: a lowered outer and a raised inner bevel.
+        QCOMPARE(box.Panel->frameShape(), QFrame::Box);
+        QCOMPARE(box.Panel->frameShadow(), QFrame::Sunken);
+
+        const auto widgets = box.findChildren<QWidget*>();
+        for (const QWidget* widget : widgets) {
+            const bool focusable = widget->focusPolicy() != Qt::NoFocus;
+            QVERIFY2(focusable == (widget == box.OKButton), qPrintable(widget->objectName()));
+        }
+
+        QSize clientSize;
+        QPoint centre;
+        QWidget* focused = nullptr;
+        ModalTestHooks::Enqueue([&](QDialog& dialog) {
+            clientSize = dialog.size();
+            centre = dialog.frameGeometry().center();
+            // The keyboard focus is given when the window becomes active.
+            if (QTest::qWaitForWindowActive(&dialog))
+                focused = QApplication::focusWidget();
+            dialog.accept();
+        });
+        box.ShowModal();
+        QCOMPARE(clientSize, QSize(298, 221));
+        QCOMPARE(centre, box.screen()->availableGeometry().center());
+        QCOMPARE(focused, box.OKButton);
+    }
+
+    // Help > About shows the one box again and again; its texts were set
+    // once, when it was made, and stay what they were.
+    void secondOpeningShowsSameTexts()
+    {
+        TAboutBox box;
+        const QMap<QString, QString> created = labelTexts(box);
+        QCOMPARE(created.size(), 6);
+        QList<QMap<QString, QString>> shown;
+        for (int opening = 0; opening < 2; ++opening) {
+            ModalTestHooks::Enqueue([&](QDialog&) {
+                shown.append(labelTexts(box));
+                box.OKButton->click();
+            });
+            QCOMPARE(box.ShowModal(), int(QDialog::Accepted));
+        }
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), created);
+        QCOMPARE(shown.at(1), created);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK button") << Action::ClickOk << true << int(QDialog::Accepted);
+        QTest::newRow("Return") << Action::PressReturn << true << int(QDialog::Accepted);
+        QTest::newRow("keypad Enter") << Action::PressEnter << true << int(QDialog::Accepted);
+        QTest::newRow("close button") << Action::CloseWindow << true << int(QDialog::Rejected);
+        QTest::newRow("Escape is not bound") << Action::PressEscape << false << int(QDialog::Accepted);
+    }
+    void keys()
+    {
+        QFETCH(Action, action);
+        QFETCH(bool, closes);
+        QFETCH(int, result);
+        TAboutBox box;
+        bool openAfter = false;
+        ModalTestHooks::Enqueue([&](QDialog&) {
+            perform(action, box);
+            openAfter = box.isVisible();
+            if (openAfter)
+                box.OKButton->click();
+        });
+        QCOMPARE(box.ShowModal(), result);
+        QCOMPARE(openAfter, !closes);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("serviceWorks");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("failure");
+        const QString mail = QStringLiteral("mailto:") + fromUtf8(Expected::ContactEmail)
+            + QStringLiteral("?subject=About%20Stampkin%20v1.2");
+        const QString web = fromUtf8(Expected::HomePage);
+        QTest::newRow("mail opens") << "AuthorEmail" << true << mail << QString();
+        QTest::newRow("mail fails") << "AuthorEmail" << false << QString() << "failed to create e-mail";
+        QTest::newRow("web opens") << "AuthorURL" << true << web << QString();
+        QTest::newRow("web fails") << "AuthorURL" << false << QString() << "failed to launch web browser";
+        for (const char* other : {"ProgTitle", "ProgIdn", "ProgComment", "Copyright"}) {
+            QTest::addRow("%s does nothing", other) << other << true << QString() << QString();
+            QTest::addRow("%s does nothing, no service", other) << other << false << QString() << QString();
+        }
+    }
+    void links()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, serviceWorks);
+        QFETCH(QString, opened);
+        QFETCH(QString, failure);
+        UrlRecorder desktop(serviceWorks ? QStringList{QStringLiteral("mailto"), QStringLiteral("https")}
+                                         : QStringList());
+        TAboutBox box;
+        bool openAfterClick = false;
+        ModalTestHooks::Enqueue([&](QDialog&) {
+            QTest::mouseClick(box.findChild<QLabel*>(label), Qt::LeftButton);
+            openAfterClick = box.isVisible();
+            box.OKButton->click();
+        });
+        QMessageBox::Icon failureIcon = QMessageBox::Information;
+        if (!failure.isEmpty()) {
+            ModalTestHooks::Enqueue([&](QDialog& dialog) {
+                if (const auto* box = qobject_cast<QMessageBox*>(&dialog))
+                    failureIcon = box->icon();
+                ModalTestHooks::ClickButton(QStringLiteral("OK"))(dialog);
+            });
+        }
+        box.ShowModal();
+
+        QVERIFY(openAfterClick);
+        QCOMPARE(desktop.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        if (failure.isEmpty()) {
+            QCOMPARE(ModalTestHooks::ShownMessages(), QStringList());
+        } else {
+            QCOMPARE(ModalTestHooks::ShownMessages(), QStringList{QStringLiteral("Stampkin: ") + failure});
+            QCOMPARE(failureIcon, QMessageBox::NoIcon);
+        }
+    }
+
+    // A press that is dragged off the link before release is no click.
+    void releaseOutsideLinkIsNoClick()
+    {
+        UrlRecorder desktop({QStringLiteral("mailto")});
+        TAboutBox box;
+        box.show();
+        QTest::mousePress(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 40));
+        QCOMPARE(desktop.opened, QStringList());
+        QTest::mousePress(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(box.AuthorEmail, Qt::LeftButton, {}, QPoint(6, 6));
+        QCOMPARE(desktop.opened.size(), 1);
+    }
+
+    void mailTarget_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("address") << "maker@example.org" << "mailto:maker@example.org?subject=About%20Stampkin%20v1.2";
+        QTest::newRow("no address") << "" << "mailto:?subject=About%20Stampkin%20v1.2";
+    }
+    void mailTarget()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QCOMPARE(MailTarget(address), target);
+    }
+
+    void applicationIcon()
+    {
+        const QIcon icon = ApplicationIcon();
+        const QList<QSize> expected{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, expected);
+        for (const QSize& size : expected)
+            QCOMPARE(icon.pixmap(size).size(), size);
+        QCOMPARE(DesktopFileName(), fromUtf8(Expected::AppId));
+    }
+};
+
+QTEST_MAIN(TestAboutBox)
+#include "tst_aboutbox.moc"

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Installs the build into a fresh prefix, as a packager would, and checks that
+// the program lands there like a desktop program: the executable, its desktop
+// entry, its icon in the hicolor theme and its AppStream metainfo, the last
+// two accepted by the desktop's own validators.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "expected.h"
+
+namespace {
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+QString appId() { return fromUtf8(Expected::AppId); }
+QString dataDir() { return fromUtf8(Expected::DataDir); }
+
+struct RunResult {
+    int exitCode = -1;
+    QString output;
+};
+
+RunResult run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    RunResult result;
+    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+        result.output = program + QStringLiteral(": ") + process.errorString();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    return result;
+}
+
+// The validators come from Debian's desktop-file-utils and appstream, which
+// tools/setup-debian.sh --test installs.
+QString validator(const char* name)
+{
+    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+    if (path.isEmpty())
+        qWarning("%s is missing: run tools/setup-debian.sh --test", name);
+    return path;
+}
+
+// Width and height from a PNG's header chunk, which always comes first.
+QSize pngSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return {};
+    auto word = [&head](int at) {
+        return int((uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8)
+                   | uchar(head[at + 3]));
+    };
+    return QSize(word(16), word(20));
+}
+
+// The keys of a desktop entry's main group.
+QMap<QString, QString> desktopKeys(const QString& path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool mainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            mainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (mainGroup && equals > 0)
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+struct Metainfo {
+    QString id;
+    QString summary;
+    QString description;
+    QString launchable;
+    QString homepage;
+    QStringList screenshots;
+    QStringList releases;
+};
+
+Metainfo readMetainfo(const QString& path)
+{
+    Metainfo info;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return info;
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("component"))
+            return info;
+        while (xml.readNextStartElement()) {
+            const auto name = xml.name();
+            if (name == QLatin1String("id")) {
+                info.id = xml.readElementText();
+            } else if (name == QLatin1String("summary")) {
+                info.summary = xml.readElementText();
+            } else if (name == QLatin1String("description")) {
+                info.description = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            } else if (name == QLatin1String("launchable")) {
+                info.launchable = xml.readElementText();
+            } else if (name == QLatin1String("url") && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage")) {
+                info.homepage = xml.readElementText();
+            } else if (name == QLatin1String("screenshots") || name == QLatin1String("releases")) {
+                const bool releases = name == QLatin1String("releases");
+                while (xml.readNextStartElement()) {
+                    if (releases) {
+                        info.releases.append(xml.attributes().value(QLatin1String("version")).toString());
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("image"))
+                            info.screenshots.append(xml.readElementText());
+                        else
+                            xml.skipCurrentElement();
+                    }
+                }
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    if (xml.hasError())
+        qWarning("%s: %s", qPrintable(path), qPrintable(xml.errorString()));
+    return info;
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir prefix;
+
+    QString installed(const QString& relative) const { return prefix.filePath(relative); }
+    QString desktopEntryPath() const
+    {
+        return installed(dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop"));
+    }
+    QString metainfoPath() const
+    {
+        return installed(dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(prefix.isValid());
+        const RunResult install = run(fromUtf8(Expected::CMakeProgram),
+                                      {QStringLiteral("--install"), fromUtf8(Expected::BuildDir),
+                                       QStringLiteral("--prefix"), prefix.path()});
+        QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+    }
+
+    void installedFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("pngSize");
+        const QString icons = dataDir() + QStringLiteral("/icons/hicolor/");
+        QTest::newRow("executable") << fromUtf8(Expected::BinDir) + QStringLiteral("/stampkin") << 0;
+        QTest::newRow("desktop entry")
+            << dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop") << 0;
+        QTest::newRow("metainfo")
+            << dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml") << 0;
+        QTest::newRow("scalable icon") << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg")
+                                       << 0;
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            QTest::addRow("%dx%d icon", size, size)
+                << icons + QStringLiteral("%1x%1/apps/").arg(size) + appId() + QStringLiteral(".png") << size;
+        }
+    }
+    void installedFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, pngSize);
+        const QFileInfo file(installed(path));
+        QVERIFY2(file.isFile(), qPrintable(path));
+        QVERIFY(file.size() > 0);
+        if (pngSize > 0)
+            QCOMPARE(::pngSize(file.filePath()), QSize(pngSize, pngSize));
+        if (path.startsWith(fromUtf8(Expected::BinDir) + QLatin1Char('/')))
+            QVERIFY(file.isExecutable());
+    }
+
+    void scalableIconIsSvg()
+    {
+        QFile file(installed(dataDir() + QStringLiteral("/icons/hicolor/scalable/apps/") + appId()
+                             + QStringLiteral(".svg")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name(), QLatin1String("svg"));
+        QVERIFY(!xml.attributes().value(QLatin1String("viewBox")).isEmpty());
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+
+    void desktopEntry()
+    {
+        const QString tool = validator("desktop-file-validate");
+        QVERIFY(!tool.isEmpty());
+        const RunResult check = run(tool, {desktopEntryPath()});
+        QVERIFY2(check.exitCode == 0 && check.output.isEmpty(), qPrintable(check.output));
+
+        const QMap<QString, QString> keys = desktopKeys(desktopEntryPath());
+        QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
+        QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Stampkin"));
+        // The program takes no command line: no file or URL field codes.
+        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("stampkin"));
+        QVERIFY(keys.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QStringLiteral("Utility")));
+        // The icon it names is the one installed in the theme.
+        QCOMPARE(keys.value(QStringLiteral("Icon")), appId());
+    }
+
+    void metainfo()
+    {
+        const QString tool = validator("appstreamcli");
+        QVERIFY(!tool.isEmpty());
+        const RunResult check =
+            run(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
+                       QStringLiteral("--pedantic"), metainfoPath()});
+        QVERIFY2(check.exitCode == 0 && !check.output.contains(QLatin1String("P:")), qPrintable(check.output));
+
+        const Metainfo info = readMetainfo(metainfoPath());
+        QCOMPARE(info.id, appId());
+        QCOMPARE(info.summary, fromUtf8(Expected::Description));
+        QVERIFY(info.description.size() > 80);
+        QCOMPARE(info.launchable, appId() + QStringLiteral(".desktop"));
+        QVERIFY(QFileInfo::exists(desktopEntryPath()));
+        QCOMPARE(info.homepage, fromUtf8(Expected::HomePage));
+        QCOMPARE(info.screenshots, QStringList{fromUtf8(Expected::ScreenshotUrl)});
+        QCOMPARE(info.releases, QStringList{QStringLiteral("1.2.0.0")});
+        QCOMPARE(info.releases.value(0), QStringLiteral(STAMPKIN_VERSION));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
