@@ -29,6 +29,8 @@ TMainWindow* theMainWindow = nullptr;
 
 TMainWindow* MainWindow() { return theMainWindow; }
 
+QString TMainWindow::ExecutablePathOverride;
+
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -136,7 +138,8 @@ void TMainWindow::FormShow()
 {
     TApplication::SetTitle(QStringLiteral("Stampkin"));
     setWindowTitle(QStringLiteral("Stampkin"));
-    SetIniFileName(ResolveIniFileName(QCoreApplication::applicationFilePath()));
+    SetIniFileName(ResolveIniFileName(ExecutablePathOverride.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                                       : ExecutablePathOverride));
     LoadSettings(*this);
     ShowTargetDateTime();
     UpdateControls();

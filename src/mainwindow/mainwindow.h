@@ -111,6 +111,10 @@ public:
     // True from the end of the first show on.
     bool FormShown = false;
 
+    // The executable whose path names the settings file; empty for the
+    // running program's own. Tests point it into their own folder.
+    static QString ExecutablePathOverride;
+
     // ---- the window's operations ----
     void CheckPaneWidths();
     void ApplyFileInfoFont() override;

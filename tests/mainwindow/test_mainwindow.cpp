@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window as laid out: places and sizes at the design size, the tab
+// order, the menus, the key routing, the pane-width rule in the live window
+// and the error display.
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include "about/aboutbox.h"
+#include "platform/core/guard.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/drivecombobox.h"
+#include "platform/widgets/filelistbox.h"
+#include "windowfixture.h"
+
+using namespace ModalTestHooks;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private:
+    static QWidget* child(TMainWindow& window, const QString& name)
+    {
+        return window.findChild<QWidget*>(name);
+    }
+
+private Q_SLOTS:
+    void geometryAtDesignSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Panel") << "Panel" << QRect(0, 0, 512, 313);
+        QTest::newRow("PnlRight") << "PnlRight" << QRect(395, 2, 115, 309);
+        QTest::newRow("LblDate") << "LblDate" << QRect(6, 1, 102, 16);
+        QTest::newRow("LblTime") << "LblTime" << QRect(6, 48, 102, 16);
+        QTest::newRow("GrpSetTo") << "GrpSetTo" << QRect(6, 100, 102, 127);
+        QTest::newRow("BtnChange") << "BtnChange" << QRect(6, 236, 102, 30);
+        QTest::newRow("BtnClose") << "BtnClose" << QRect(6, 275, 102, 30);
+        QTest::newRow("PnlLeft") << "PnlLeft" << QRect(2, 2, 393, 309);
+        QTest::newRow("PnlBottom") << "PnlBottom" << QRect(0, 289, 393, 20);
+        QTest::newRow("DirLabel") << "DirLabel" << QRect(8, 2, 425, 16);
+        QTest::newRow("GrpDir") << "GrpDir" << QRect(0, 0, 220, 289);
+        QTest::newRow("DirectoryListBox") << "DirectoryListBox" << QRect(2, 18, 216, 219);
+        QTest::newRow("PnlDrive") << "PnlDrive" << QRect(2, 237, 216, 50);
+        QTest::newRow("LblDrive") << "LblDrive" << QRect(8, 1, 200, 16);
+        QTest::newRow("Splitter") << "Splitter" << QRect(220, 0, 3, 289);
+        QTest::newRow("GrpFile") << "GrpFile" << QRect(223, 0, 170, 289);
+        QTest::newRow("FileListBox") << "FileListBox" << QRect(2, 18, 166, 219);
+        QTest::newRow("PnlMask") << "PnlMask" << QRect(2, 237, 166, 50);
+        QTest::newRow("LblMask") << "LblMask" << QRect(8, 1, 150, 16);
+    }
+    void geometryAtDesignSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QWidget* control = child(window, name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->geometry(), place);
+    }
+
+    // Edits and pickers take their height from their font: one line of text
+    // plus the borders.
+    void editHeightsFollowTheFont()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        const int before = window.FileMask->height();
+        QCOMPARE(window.FileMask->width(), 150);
+        QVERIFY(before >= window.FileMask->fontMetrics().height());
+        window.FontDlgFileInfo->Font().height = 26;
+        window.ApplyFileInfoFont();
+        QVERIFY(window.FileMask->height() > before);
+        QCOMPARE(window.FileMask->width(), 150);
+        QCOMPARE(window.DatePicker->width(), 102);
+        // Controls outside the five keep the design font.
+        QCOMPARE(window.LblMask->font().pixelSize(), 13);
+        QCOMPARE(window.FileListBox->font().pixelSize(), 26);
+        QCOMPARE(window.DirLabel->font().pixelSize(), 26);
+    }
+
+    void captionsAndMenus()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Stampkin"));
+        QCOMPARE(window.GrpSetTo->title(), QStringLiteral("&Set  Date/Time"));
+        QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
+        QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+        const QList<QPair<QAction*, QString>> items = {
+            {window.MnuFileSelectAll, "&Select All\tCtrl+A"},
+            {window.MnuFileDeselectAll, "&Deselect All\tCtrl+D"},
+            {window.MnuFileRefresh, "&Refresh File Info\tCtrl+R"},
+            {window.MnuFileChange, "&Change Date/Time\tAlt+C"},
+            {window.MnuFileExit, "E&xit\tAlt+X"},
+            {window.MnuOptCalendar, "Drop Down &Calendar"},
+            {window.MnuOptFontFileInfo, "&File Info..."},
+            {window.MnuOptFontDateTime, "&Date/Time..."},
+            {window.MnuHlpAbout, "&About...\tF1"},
+            {window.PopFilesSelectAll, "Select All\tCtrl+A"},
+            {window.PopFilesChange, "Change Date/Time\tAlt+C"},
+            {window.PopFilesFont, "&Font..."},
+            {window.PopFileInfoFont, "&Font..."},
+            {window.PopDateCalendar, "&Drop Down Calendar"},
+            {window.PopDateFont, "&Font..."},
+        };
+        for (const auto& [item, caption] : items)
+            QCOMPARE(item->text(), caption);
+        QStringList titles;
+        for (QAction* menu : window.menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList {"&File", "&Options", "&Help"}));
+        QCOMPARE(window.MnuFile->actions().size(), 7);
+        QCOMPARE(window.PopFiles->actions().size(), 7);
+    }
+
+    void tabOrder()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        QVERIFY(window.BtnChange->isEnabled());
+        window.activateWindow();
+        window.DatePicker->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 10; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && focus->objectName().isEmpty())
+                focus = focus->parentWidget();
+            visited << (focus ? focus->objectName() : QStringLiteral("(none)"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList {"DatePicker", "TimePicker", "GrpSetTo", "BtnChange", "BtnClose",
+                                        "DirectoryListBox", "DriveComboBox", "FileListBox", "FileMask",
+                                        "DatePicker"}));
+    }
+
+    void disabledPickersAreSkipped()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        window.FileMask->setFocus();
+        QTest::keyClick(window.FileMask, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != window.DatePicker && focus != window.TimePicker);
+    }
+
+    void acceleratorsMoveTheFocus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Alt+P folder list") << int(Qt::Key_P) << "DirectoryListBox";
+        QTest::newRow("Alt+V drive box") << int(Qt::Key_V) << "DriveComboBox";
+        QTest::newRow("Alt+F file list") << int(Qt::Key_F) << "FileListBox";
+        QTest::newRow("Alt+M mask") << int(Qt::Key_M) << "FileMask";
+        QTest::newRow("Alt+S mode group") << int(Qt::Key_S) << "GrpSetTo";
+    }
+    void acceleratorsMoveTheFocus()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, target);
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        window.BtnClose->setFocus();
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), target);
+        // Alt+F goes to the Files group, not to the File menu.
+        QVERIFY(!window.menuBar()->activeAction());
+    }
+
+    // On a button the letters work without Alt; disabled pickers take no
+    // accelerator.
+    void acceleratorsOnButtonsAndDisabledPickers()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_M);
+        QCOMPARE(QApplication::focusWidget(), window.FileMask);
+        QTest::keyClick(window.FileMask, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), window.FileMask);
+    }
+
+    void shortcutsReachTheirHandlers()
+    {
+        WindowFixture fixture;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            fixture.MakeFile(QLatin1String(name), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        // Ctrl+A in the mask field selects every file and moves to the list.
+        window.FileMask->setFocus();
+        QTest::keyClick(window.FileMask, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window.FileListBox->SelCount(), 3);
+        QCOMPARE(QApplication::focusWidget(), window.FileListBox);
+        QTest::keyClick(window.FileListBox, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(window.FileListBox->SelCount(), 0);
+        // Alt+C in No Change: the item is disabled, takes the key, does nothing.
+        QTest::keyClick(window.FileListBox, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(ShownMessages().isEmpty());
+        QVERIFY(!window.PopFilesChange->isEnabled());
+        // With another mode the same key starts the Change command.
+        window.GrpSetTo->SetItemIndex(smNow);
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QTest::keyClick(window.FileMask, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time for all files")));
+        // F1 shows the about box.
+        TAboutBox about(&window);
+        window.SetAboutBox(&about);
+        bool aboutShown = false;
+        Enqueue([&](QDialog& dialog) {
+            aboutShown = &dialog == &about;
+            dialog.accept();
+        });
+        QTest::keyClick(window.FileListBox, Qt::Key_F1);
+        QVERIFY(aboutShown);
+    }
+
+    void enterPressesChangeOnlyWhenEnabled()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        QDir(fixture.Folder()).mkdir(QStringLiteral("sub"));
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        // Disabled: Enter reaches the folder list, which opens "sub".
+        window.DirectoryListBox->setFocus();
+        const int subRow = window.DirectoryListBox->model()->rowCount() - 1;
+        window.DirectoryListBox->setCurrentIndex(window.DirectoryListBox->model()->index(subRow, 0));
+        QTest::keyClick(window.DirectoryListBox, Qt::Key_Return);
+        QVERIFY2(window.DirectoryListBox->Directory().endsWith("/sub"), window.DirectoryListBox->Directory());
+        QVERIFY(ShownMessages().isEmpty());
+        // Enabled: Enter runs the Change command instead.
+        window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Folder()));
+        window.GrpSetTo->SetItemIndex(smLowest);
+        QVERIFY(window.BtnChange->isEnabled());
+        window.DirectoryListBox->setFocus();
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QTest::keyClick(window.DirectoryListBox, Qt::Key_Return);
+        QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(window.DirectoryListBox->Directory(), QFile::encodeName(fixture.Folder()));
+        // With Shift held Enter is not the default button's.
+        window.GrpSetTo->SetItemIndex(smLowest);
+        QTest::keyClick(window.FileMask, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(ShownMessages().size(), 1);
+    }
+
+    void paneWidthRuleAfterFirstShow()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QVERIFY(window.FormShown);
+        window.SetDirWidth(100);
+        QCOMPARE(window.GrpDir->width(), 100);
+        window.resize(window.width() + 1, window.height());
+        QCOMPARE(window.GrpDir->width(), 220);
+        // A wide pane narrows with the window so the file side stays 170 ...
+        window.resize(900, window.height());
+        window.SetDirWidth(600);
+        window.resize(700, window.height());
+        QCOMPARE(window.PnlLeft->width() - window.GrpDir->width(), 170);
+        // ... and does not widen again.
+        const int narrowed = window.GrpDir->width();
+        window.resize(900, window.height());
+        QCOMPARE(window.GrpDir->width(), narrowed);
+    }
+
+    void splitterDrag()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QSignalSpy moved(window.Splitter, &TSplitter::Moved);
+        auto drag = [&](int dx, bool cancel) {
+            QTest::mousePress(window.Splitter, Qt::LeftButton, {}, QPoint(1, 10));
+            QMouseEvent move(QEvent::MouseMove, QPointF(1 + dx, 10), window.Splitter->mapToGlobal(QPointF(1 + dx, 10)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.Splitter, &move);
+            // Nothing moves until the button is released.
+            QCOMPARE(window.GrpDir->width(), 220);
+            if (cancel)
+                QTest::keyClick(window.Splitter, Qt::Key_Escape);
+            QTest::mouseRelease(window.Splitter, Qt::LeftButton, {}, QPoint(1 + dx, 10));
+        };
+        drag(-500, false);
+        QCOMPARE(window.GrpDir->width(), 220);
+        drag(50, true);
+        QCOMPARE(window.GrpDir->width(), 220);
+        drag(500, false);
+        QCOMPARE(window.PnlLeft->width() - window.GrpDir->width(), 170);
+        QCOMPARE(moved.count(), 3);
+    }
+
+    void minimumSize()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.resize(100, 100);
+        QVERIFY(window.width() >= TMainWindow::MinOuterWidth - 8);
+        QVERIFY(window.centralWidget()->height() >= TMainWindow::DesignClientHeight);
+    }
+
+    void errorsReachTheHandler()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        const QByteArray drive = window.DriveComboBox->Drive();
+        QSignalSpy driveChanges(window.DriveComboBox, &TDriveComboBox::Change);
+        RunGuarded([] { throw EInOutError(3, QStringLiteral("Invalid filename")); });
+        RunGuarded([] { throw EInOutError(21, QStringLiteral("I/O error 21")); });
+        RunGuarded([] { throw Exception(QStringLiteral("I/O error 21.")); });
+        QCOMPARE(ShownMessages(), (QStringList {"Stampkin: Invalid filename.", "Error: Drive not ready",
+                                                "Stampkin: I/O error 21."}));
+        // The drive shown is already the folder's: nothing changes.
+        QCOMPARE(window.DriveComboBox->Drive(), drive);
+        QCOMPARE(driveChanges.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A main window over a fresh temporary folder: files made there with chosen
+// modification times, the settings file kept in a folder of its own beside
+// them, every modal dialog answered or closed, and the clock replaceable.
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "filetime/clock.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/dialogs.h"
+#include "settings/settings.h"
+
+inline TDateTime At(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return DateTimeFromParts(QDate(y, m, d), QTime(h, mi, s));
+}
+
+// The modification time of a file as local wall-clock time, from stat.
+inline QDateTime ModificationTime(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+}
+
+class WindowFixture {
+public:
+    WindowFixture()
+    {
+        m_oldCwd = QDir::currentPath();
+        QDir(m_dir.path()).mkdir(QStringLiteral("files"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("program"));
+        ModalTestHooks::Clear();
+        ModalTestHooks::SetCloseUnanswered(true);
+        TApplication::InstallDefaultErrorDisplay();
+        TMainWindow::ExecutablePathOverride = m_dir.path() + QStringLiteral("/program/stampkin");
+        SetIniFileName(QString());
+        SetDropDownCalendar(false);
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        ResetClock();
+        QDir::setCurrent(m_oldCwd);
+        TMainWindow::ExecutablePathOverride.clear();
+    }
+
+    QString Folder() const { return m_dir.path() + QStringLiteral("/files"); }
+    QString Path(const QString& name) const { return Folder() + QLatin1Char('/') + name; }
+    QString IniPath() const { return m_dir.path() + QStringLiteral("/program/stampkin.ini"); }
+
+    // A file with the given local modification time.
+    void MakeFile(const QString& name, const QDateTime& modified, const QByteArray& contents = "data")
+    {
+        QFile file(Path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        SetTime(name, modified);
+    }
+    void SetTime(const QString& name, const QDateTime& modified)
+    {
+        struct timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(Path(name)).constData(), times, 0), 0);
+    }
+
+    // Opens the window in the files folder, as if the program were started
+    // there, and waits for its first show.
+    TMainWindow& Open()
+    {
+        QDir::setCurrent(Folder());
+        window = std::make_unique<TMainWindow>();
+        window->show();
+        QTest::qWait(0);
+        return *window;
+    }
+
+    std::unique_ptr<TMainWindow> window;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+};
