@@ -22,20 +22,25 @@
 
 namespace {
 
-QString productName() { return QString::fromUtf8(BuildFacts::ProductName); }
+QString productName()
+{
+    return QString::fromUtf8(BuildFacts::ProductName);
+}
 
 // "Stampkin v1.2": the name and the short product version, as the version
 // line and the mail subject both write it.
 QString productAndVersion()
 {
-    return productName() + QStringLiteral(" v%1.%2").arg(STAMPKIN_VERSION_MAJOR).arg(STAMPKIN_VERSION_MINOR);
+    return productName()
+        + QStringLiteral(" v%1.%2").arg(STAMPKIN_VERSION_MAJOR).arg(STAMPKIN_VERSION_MINOR);
 }
 
 // "Feb 14, 2000", in English whatever the user's locale, as the version line
 // has always been written.
 QString releaseDateText()
 {
-    const QDate released = QDate::fromString(QString::fromUtf8(BuildFacts::ReleaseDate), Qt::ISODate);
+    const QDate released
+        = QDate::fromString(QString::fromUtf8(BuildFacts::ReleaseDate), Qt::ISODate);
     return QLocale::c().toString(released, QStringLiteral("MMM d, yyyy"));
 }
 
@@ -87,7 +92,8 @@ void TClickLabel::mousePressEvent(QMouseEvent* event)
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
     pressed = false;
     event->accept();
     if (click)
@@ -109,8 +115,8 @@ void TAboutBox::createLayout()
     setWindowIcon(ApplicationIcon());
     // A fixed dialog frame: a title bar with a close button, no resizing, no
     // minimise or maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(298, 221);
     setSizeGripEnabled(false);
     TFontSpec formFont = labelFont();
@@ -160,20 +166,25 @@ void TAboutBox::FormCreate()
     AuthorURL->setText(QString::fromUtf8(BuildFacts::HomePage));
 }
 
-int TAboutBox::ShowModal() { return ExecModal(*this); }
+int TAboutBox::ShowModal()
+{
+    return ExecModal(*this);
+}
 
 void TAboutBox::AuthorEmailClick()
 {
     const QUrl target(MailTarget(QString::fromUtf8(BuildFacts::ContactEmail)));
     if (!QDesktopServices::openUrl(target))
-        ShowMessageBox(QStringLiteral("failed to create e-mail"), TApplication::Title(), QMessageBox::NoIcon);
+        ShowMessageBox(
+            QStringLiteral("failed to create e-mail"), TApplication::Title(), QMessageBox::NoIcon);
 }
 
 void TAboutBox::AuthorURLClick()
 {
     const QUrl target(QString::fromUtf8(BuildFacts::HomePage));
     if (!QDesktopServices::openUrl(target))
-        ShowMessageBox(QStringLiteral("failed to launch web browser"), TApplication::Title(), QMessageBox::NoIcon);
+        ShowMessageBox(QStringLiteral("failed to launch web browser"), TApplication::Title(),
+            QMessageBox::NoIcon);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

@@ -30,4 +30,7 @@ QIcon ApplicationIcon()
     return icon;
 }
 
-QString DesktopFileName() { return QString::fromUtf8(BuildFacts::AppId); }
+QString DesktopFileName()
+{
+    return QString::fromUtf8(BuildFacts::AppId);
+}

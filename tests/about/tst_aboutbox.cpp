@@ -19,7 +19,10 @@
 
 namespace {
 
-QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // Stands in for the user's mail program and web browser while it lives.
 class UrlRecorder : public QObject {
@@ -96,8 +99,10 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        QTest::newRow("title") << "ProgTitle" << "Stampkin";
-        QTest::newRow("version") << "ProgIdn" << "Stampkin v1.2 - Feb 14, 2000";
+        QTest::newRow("title") << "ProgTitle"
+                               << "Stampkin";
+        QTest::newRow("version") << "ProgIdn"
+                                 << "Stampkin v1.2 - Feb 14, 2000";
         QTest::newRow("comment") << "ProgComment" << fromUtf8(Expected::Description);
         QTest::newRow("copyright") << "Copyright" << fromUtf8(Expected::Copyright);
         QTest::newRow("mail") << "AuthorEmail" << fromUtf8(Expected::ContactEmail);
@@ -123,14 +128,22 @@ private slots:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("link");
-        QTest::newRow("Panel") << "Panel" << "AboutBox" << QRect(8, 8, 281, 161) << false << false;
-        QTest::newRow("ProgTitle") << "ProgTitle" << "Panel" << QRect(10, 10, 260, 22) << true << false;
-        QTest::newRow("ProgIdn") << "ProgIdn" << "Panel" << QRect(10, 32, 260, 22) << false << false;
-        QTest::newRow("ProgComment") << "ProgComment" << "Panel" << QRect(10, 51, 260, 16) << false << false;
-        QTest::newRow("Copyright") << "Copyright" << "Panel" << QRect(11, 88, 260, 16) << false << false;
-        QTest::newRow("AuthorEmail") << "AuthorEmail" << "Panel" << QRect(11, 109, 260, 16) << false << true;
-        QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QRect(111, 183, 75, 25) << false << false;
-        QTest::newRow("AuthorURL") << "AuthorURL" << "Panel" << QRect(11, 129, 260, 16) << false << true;
+        QTest::newRow("Panel") << "Panel"
+                               << "AboutBox" << QRect(8, 8, 281, 161) << false << false;
+        QTest::newRow("ProgTitle") << "ProgTitle"
+                                   << "Panel" << QRect(10, 10, 260, 22) << true << false;
+        QTest::newRow("ProgIdn") << "ProgIdn"
+                                 << "Panel" << QRect(10, 32, 260, 22) << false << false;
+        QTest::newRow("ProgComment") << "ProgComment"
+                                     << "Panel" << QRect(10, 51, 260, 16) << false << false;
+        QTest::newRow("Copyright") << "Copyright"
+                                   << "Panel" << QRect(11, 88, 260, 16) << false << false;
+        QTest::newRow("AuthorEmail") << "AuthorEmail"
+                                     << "Panel" << QRect(11, 109, 260, 16) << false << true;
+        QTest::newRow("OKButton") << "OKButton"
+                                  << "AboutBox" << QRect(111, 183, 75, 25) << false << false;
+        QTest::newRow("AuthorURL") << "AuthorURL"
+                                   << "Panel" << QRect(11, 129, 260, 16) << false << true;
     }
     void controls()
     {
@@ -154,7 +167,8 @@ private slots:
         QCOMPARE(label->font().bold(), bold);
         QCOMPARE(label->font().underline(), link);
         const QColor windowText = QApplication::palette(label).color(QPalette::WindowText);
-        QCOMPARE(label->palette().color(QPalette::WindowText), link ? QColor(Qt::blue) : windowText);
+        QCOMPARE(
+            label->palette().color(QPalette::WindowText), link ? QColor(Qt::blue) : windowText);
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QVERIFY(!label->wordWrap());
         QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
@@ -230,7 +244,8 @@ private slots:
         QTest::newRow("Return") << Action::PressReturn << true << int(QDialog::Accepted);
         QTest::newRow("keypad Enter") << Action::PressEnter << true << int(QDialog::Accepted);
         QTest::newRow("close button") << Action::CloseWindow << true << int(QDialog::Rejected);
-        QTest::newRow("Escape is not bound") << Action::PressEscape << false << int(QDialog::Accepted);
+        QTest::newRow("Escape is not bound")
+            << Action::PressEscape << false << int(QDialog::Accepted);
     }
     void keys()
     {
@@ -259,12 +274,15 @@ private slots:
             + QStringLiteral("?subject=About%20Stampkin%20v1.2");
         const QString web = fromUtf8(Expected::HomePage);
         QTest::newRow("mail opens") << "AuthorEmail" << true << mail << QString();
-        QTest::newRow("mail fails") << "AuthorEmail" << false << QString() << "failed to create e-mail";
+        QTest::newRow("mail fails")
+            << "AuthorEmail" << false << QString() << "failed to create e-mail";
         QTest::newRow("web opens") << "AuthorURL" << true << web << QString();
-        QTest::newRow("web fails") << "AuthorURL" << false << QString() << "failed to launch web browser";
-        for (const char* other : {"ProgTitle", "ProgIdn", "ProgComment", "Copyright"}) {
+        QTest::newRow("web fails")
+            << "AuthorURL" << false << QString() << "failed to launch web browser";
+        for (const char* other : { "ProgTitle", "ProgIdn", "ProgComment", "Copyright" }) {
             QTest::addRow("%s does nothing", other) << other << true << QString() << QString();
-            QTest::addRow("%s does nothing, no service", other) << other << false << QString() << QString();
+            QTest::addRow("%s does nothing, no service", other)
+                << other << false << QString() << QString();
         }
     }
     void links()
@@ -273,8 +291,9 @@ private slots:
         QFETCH(bool, serviceWorks);
         QFETCH(QString, opened);
         QFETCH(QString, failure);
-        UrlRecorder desktop(serviceWorks ? QStringList{QStringLiteral("mailto"), QStringLiteral("https")}
-                                         : QStringList());
+        UrlRecorder desktop(serviceWorks
+                ? QStringList { QStringLiteral("mailto"), QStringLiteral("https") }
+                : QStringList());
         TAboutBox box;
         bool openAfterClick = false;
         ModalTestHooks::Enqueue([&](QDialog&) {
@@ -293,11 +312,12 @@ private slots:
         box.ShowModal();
 
         QVERIFY(openAfterClick);
-        QCOMPARE(desktop.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(desktop.opened, opened.isEmpty() ? QStringList() : QStringList { opened });
         if (failure.isEmpty()) {
             QCOMPARE(ModalTestHooks::ShownMessages(), QStringList());
         } else {
-            QCOMPARE(ModalTestHooks::ShownMessages(), QStringList{QStringLiteral("Stampkin: ") + failure});
+            QCOMPARE(ModalTestHooks::ShownMessages(),
+                QStringList { QStringLiteral("Stampkin: ") + failure });
             QCOMPARE(failureIcon, QMessageBox::NoIcon);
         }
     }
@@ -305,7 +325,7 @@ private slots:
     // A press that is dragged off the link before release is no click.
     void releaseOutsideLinkIsNoClick()
     {
-        UrlRecorder desktop({QStringLiteral("mailto")});
+        UrlRecorder desktop({ QStringLiteral("mailto") });
         TAboutBox box;
         box.show();
         QTest::mousePress(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 5));
@@ -320,8 +340,10 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("target");
-        QTest::newRow("address") << "maker@example.org" << "mailto:maker@example.org?subject=About%20Stampkin%20v1.2";
-        QTest::newRow("no address") << "" << "mailto:?subject=About%20Stampkin%20v1.2";
+        QTest::newRow("address") << "maker@example.org"
+                                 << "mailto:maker@example.org?subject=About%20Stampkin%20v1.2";
+        QTest::newRow("no address") << ""
+                                    << "mailto:?subject=About%20Stampkin%20v1.2";
     }
     void mailTarget()
     {
@@ -333,9 +355,11 @@ private slots:
     void applicationIcon()
     {
         const QIcon icon = ApplicationIcon();
-        const QList<QSize> expected{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        const QList<QSize> expected { { 16, 16 }, { 32, 32 }, { 48, 48 }, { 64, 64 }, { 128, 128 },
+            { 256, 256 } };
         QList<QSize> sizes = icon.availableSizes();
-        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        std::sort(
+            sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
         QCOMPARE(sizes, expected);
         for (const QSize& size : expected)
             QCOMPARE(icon.pixmap(size).size(), size);

@@ -16,9 +16,18 @@
 
 namespace {
 
-QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
-QString appId() { return fromUtf8(Expected::AppId); }
-QString dataDir() { return fromUtf8(Expected::DataDir); }
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+QString appId()
+{
+    return fromUtf8(Expected::AppId);
+}
+QString dataDir()
+{
+    return fromUtf8(Expected::DataDir);
+}
 
 struct RunResult {
     int exitCode = -1;
@@ -60,8 +69,8 @@ QSize pngSize(const QString& path)
     if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
         return {};
     auto word = [&head](int at) {
-        return int((uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8)
-                   | uchar(head[at + 3]));
+        return int((uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16)
+            | (uchar(head[at + 2]) << 8) | uchar(head[at + 3]));
     };
     return QSize(word(16), word(20));
 }
@@ -95,52 +104,66 @@ struct Metainfo {
     QString homepage;
     QStringList screenshots;
     QStringList releases;
+    QString error;
 };
+
+// Each child element of <parent> named <child>: its attribute <attribute>,
+// or its text when no attribute is named. Leaves the reader after <parent>.
+QStringList childValues(QXmlStreamReader& xml, QLatin1String child, QLatin1String attribute = {})
+{
+    QStringList values;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != child) {
+            xml.skipCurrentElement();
+        } else if (attribute.isEmpty()) {
+            values.append(xml.readElementText());
+        } else {
+            values.append(xml.attributes().value(attribute).toString());
+            xml.skipCurrentElement();
+        }
+    }
+    return values;
+}
 
 Metainfo readMetainfo(const QString& path)
 {
     Metainfo info;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        info.error = file.errorString();
         return info;
+    }
     QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("component")) {
+        info.error = QStringLiteral("not an AppStream component");
+        return info;
+    }
     while (xml.readNextStartElement()) {
-        if (xml.name() != QLatin1String("component"))
-            return info;
-        while (xml.readNextStartElement()) {
-            const auto name = xml.name();
-            if (name == QLatin1String("id")) {
-                info.id = xml.readElementText();
-            } else if (name == QLatin1String("summary")) {
-                info.summary = xml.readElementText();
-            } else if (name == QLatin1String("description")) {
-                info.description = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
-            } else if (name == QLatin1String("launchable")) {
-                info.launchable = xml.readElementText();
-            } else if (name == QLatin1String("url") && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage")) {
-                info.homepage = xml.readElementText();
-            } else if (name == QLatin1String("screenshots") || name == QLatin1String("releases")) {
-                const bool releases = name == QLatin1String("releases");
-                while (xml.readNextStartElement()) {
-                    if (releases) {
-                        info.releases.append(xml.attributes().value(QLatin1String("version")).toString());
-                        xml.skipCurrentElement();
-                        continue;
-                    }
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("image"))
-                            info.screenshots.append(xml.readElementText());
-                        else
-                            xml.skipCurrentElement();
-                    }
-                }
-            } else {
-                xml.skipCurrentElement();
-            }
+        const QString name = xml.name().toString();
+        const bool homepage
+            = xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage");
+        if (name == QLatin1String("id")) {
+            info.id = xml.readElementText();
+        } else if (name == QLatin1String("summary")) {
+            info.summary = xml.readElementText();
+        } else if (name == QLatin1String("description")) {
+            info.description
+                = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        } else if (name == QLatin1String("launchable")) {
+            info.launchable = xml.readElementText();
+        } else if (name == QLatin1String("url") && homepage) {
+            info.homepage = xml.readElementText();
+        } else if (name == QLatin1String("screenshots")) {
+            while (xml.readNextStartElement())
+                info.screenshots += childValues(xml, QLatin1String("image"));
+        } else if (name == QLatin1String("releases")) {
+            info.releases = childValues(xml, QLatin1String("release"), QLatin1String("version"));
+        } else {
+            xml.skipCurrentElement();
         }
     }
     if (xml.hasError())
-        qWarning("%s: %s", qPrintable(path), qPrintable(xml.errorString()));
+        info.error = xml.errorString();
     return info;
 }
 
@@ -154,11 +177,13 @@ class TestInstall : public QObject {
     QString installed(const QString& relative) const { return prefix.filePath(relative); }
     QString desktopEntryPath() const
     {
-        return installed(dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop"));
+        return installed(
+            dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop"));
     }
     QString metainfoPath() const
     {
-        return installed(dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml"));
+        return installed(
+            dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml"));
     }
 
 private slots:
@@ -166,8 +191,8 @@ private slots:
     {
         QVERIFY(prefix.isValid());
         const RunResult install = run(fromUtf8(Expected::CMakeProgram),
-                                      {QStringLiteral("--install"), fromUtf8(Expected::BuildDir),
-                                       QStringLiteral("--prefix"), prefix.path()});
+            { QStringLiteral("--install"), fromUtf8(Expected::BuildDir), QStringLiteral("--prefix"),
+                prefix.path() });
         QVERIFY2(install.exitCode == 0, qPrintable(install.output));
     }
 
@@ -176,16 +201,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("pngSize");
         const QString icons = dataDir() + QStringLiteral("/icons/hicolor/");
-        QTest::newRow("executable") << fromUtf8(Expected::BinDir) + QStringLiteral("/stampkin") << 0;
+        QTest::newRow("executable")
+            << fromUtf8(Expected::BinDir) + QStringLiteral("/stampkin") << 0;
         QTest::newRow("desktop entry")
-            << dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop") << 0;
-        QTest::newRow("metainfo")
-            << dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml") << 0;
-        QTest::newRow("scalable icon") << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg")
-                                       << 0;
-        for (int size : {16, 32, 48, 64, 128, 256}) {
-            QTest::addRow("%dx%d icon", size, size)
-                << icons + QStringLiteral("%1x%1/apps/").arg(size) + appId() + QStringLiteral(".png") << size;
+            << dataDir() + QStringLiteral("/applications/") + appId() + QStringLiteral(".desktop")
+            << 0;
+        QTest::newRow("metainfo") << dataDir() + QStringLiteral("/metainfo/") + appId()
+                + QStringLiteral(".metainfo.xml")
+                                  << 0;
+        QTest::newRow("scalable icon")
+            << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg") << 0;
+        for (int size : { 16, 32, 48, 64, 128, 256 }) {
+            QTest::addRow("%dx%d icon", size, size) << icons
+                    + QStringLiteral("%1x%1/apps/").arg(size) + appId()
+                    + QStringLiteral(".png") << size;
         }
     }
     void installedFiles()
@@ -204,7 +233,7 @@ private slots:
     void scalableIconIsSvg()
     {
         QFile file(installed(dataDir() + QStringLiteral("/icons/hicolor/scalable/apps/") + appId()
-                             + QStringLiteral(".svg")));
+            + QStringLiteral(".svg")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
         QVERIFY(xml.readNextStartElement());
@@ -219,7 +248,7 @@ private slots:
     {
         const QString tool = validator("desktop-file-validate");
         QVERIFY(!tool.isEmpty());
-        const RunResult check = run(tool, {desktopEntryPath()});
+        const RunResult check = run(tool, { desktopEntryPath() });
         QVERIFY2(check.exitCode == 0 && check.output.isEmpty(), qPrintable(check.output));
 
         const QMap<QString, QString> keys = desktopKeys(desktopEntryPath());
@@ -227,7 +256,9 @@ private slots:
         QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Stampkin"));
         // The program takes no command line: no file or URL field codes.
         QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("stampkin"));
-        QVERIFY(keys.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QStringLiteral("Utility")));
+        QVERIFY(keys.value(QStringLiteral("Categories"))
+                    .split(QLatin1Char(';'))
+                    .contains(QStringLiteral("Utility")));
         // The icon it names is the one installed in the theme.
         QCOMPARE(keys.value(QStringLiteral("Icon")), appId());
     }
@@ -236,20 +267,22 @@ private slots:
     {
         const QString tool = validator("appstreamcli");
         QVERIFY(!tool.isEmpty());
-        const RunResult check =
-            run(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
-                       QStringLiteral("--pedantic"), metainfoPath()});
-        QVERIFY2(check.exitCode == 0 && !check.output.contains(QLatin1String("P:")), qPrintable(check.output));
+        const RunResult check = run(tool,
+            { QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
+                QStringLiteral("--pedantic"), metainfoPath() });
+        QVERIFY2(check.exitCode == 0 && !check.output.contains(QLatin1String("P:")),
+            qPrintable(check.output));
 
         const Metainfo info = readMetainfo(metainfoPath());
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
         QCOMPARE(info.id, appId());
         QCOMPARE(info.summary, fromUtf8(Expected::Description));
         QVERIFY(info.description.size() > 80);
         QCOMPARE(info.launchable, appId() + QStringLiteral(".desktop"));
         QVERIFY(QFileInfo::exists(desktopEntryPath()));
         QCOMPARE(info.homepage, fromUtf8(Expected::HomePage));
-        QCOMPARE(info.screenshots, QStringList{fromUtf8(Expected::ScreenshotUrl)});
-        QCOMPARE(info.releases, QStringList{QStringLiteral("1.2.0.0")});
+        QCOMPARE(info.screenshots, QStringList { fromUtf8(Expected::ScreenshotUrl) });
+        QCOMPARE(info.releases, QStringList { QStringLiteral("1.2.0.0") });
         QCOMPARE(info.releases.value(0), QStringLiteral(STAMPKIN_VERSION));
     }
 };
