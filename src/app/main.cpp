@@ -5,17 +5,21 @@
 #include <QApplication>
 
 #include "about/aboutbox.h"
+#include "about/appicon.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/fontutil.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stampkin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("stampkin"));
+    QGuiApplication::setDesktopFileName(DesktopFileName());
+    QApplication::setWindowIcon(ApplicationIcon());
     TApplication::SetTitle(QStringLiteral("Stampkin"));
     TApplication::InstallDefaultErrorDisplay();
+    InstallFontSubstitutions();
 
     TMainWindow mainWindow;
     TAboutBox aboutBox(&mainWindow);

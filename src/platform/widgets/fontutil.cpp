@@ -40,3 +40,10 @@ void ApplyFontSpec(QWidget* control, const TFontSpec& spec)
     palette.setColor(QPalette::ButtonText, color);
     control->setPalette(palette);
 }
+
+void InstallFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Helvetica")});
+}

@@ -15,3 +15,8 @@ quint32 FromQColor(const QColor& color);
 // Gives a control the font and its colour (as the text colour of its palette).
 class QWidget;
 void ApplyFontSpec(QWidget* control, const TFontSpec& font);
+
+// The design's faces are asked for by name. "Arial" finds its metric twin
+// through the system's font configuration; "MS Sans Serif" has none there, so
+// it is given the nearest narrow sans face rather than the wide default.
+void InstallFontSubstitutions();
