@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/core/filenames.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include <QChar>
+
+namespace {
+template <typename F>
+void forEachCharacter(QByteArrayView name, F&& visit)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            visit(char32_t(lead), i, 1);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t lowest = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, lowest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, lowest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, lowest = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= size;
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (valid) {
+            visit(code, i, length);
+            i += length;
+        } else {
+            visit(RawByteBase + lead, i, 1);
+            ++i;
+        }
+    }
+}
+
+void appendEscaped(QString& text, QByteArrayView bytes)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += QLatin1String("\\x");
+        text += QLatin1Char(hex[byte >> 4]);
+        text += QLatin1Char(hex[byte & 0x0F]);
+    }
+}
+} // namespace
+
+std::u32string DecodeFileName(QByteArrayView name)
+{
+    std::u32string result;
+    result.reserve(size_t(name.size()));
+    forEachCharacter(name, [&](char32_t c, qsizetype, int) { result += c; });
+    return result;
+}
+
+std::u32string FileNameKey(QByteArrayView name)
+{
+    std::u32string result;
+    result.reserve(size_t(name.size()));
+    forEachCharacter(name, [&](char32_t c, qsizetype, int) {
+        result += c < RawByteBase ? QChar::toCaseFolded(c) : c;
+    });
+    return result;
+}
+
+QString DisplayFileName(QByteArrayView name)
+{
+    QString text;
+    text.reserve(name.size());
+    forEachCharacter(name, [&](char32_t c, qsizetype offset, int length) {
+        if (c < 0x20)
+            text += QChar(char16_t(0x2400 + c));
+        else if (c == 0x7F)
+            text += QChar(char16_t(0x2421));
+        else if (c >= RawByteBase || (c >= 0x80 && c < 0xA0))
+            appendEscaped(text, name.sliced(offset, length));
+        else
+            text += QStringView(QChar::fromUcs4(c));
+    });
+    return text;
+}
+
+bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
+                  const QByteArray& nameB)
+{
+    if (const int order = keyA.compare(keyB))
+        return order < 0;
+    return nameA < nameB;
+}
+
+QList<QByteArray> SortedFileNames(const QList<QByteArray>& names)
+{
+    std::vector<std::u32string> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QByteArray& name : names)
+        keys.push_back(FileNameKey(name));
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return FileNameLess(keys[size_t(a)], names[a], keys[size_t(b)], names[b]);
+    });
+    QList<QByteArray> sorted;
+    sorted.reserve(names.size());
+    for (const qsizetype index : order)
+        sorted.append(names[index]);
+    return sorted;
+}
+
+QByteArray JoinPath(const QByteArray& folder, const QByteArray& name)
+{
+    if (folder.endsWith('/'))
+        return folder + name;
+    return folder + '/' + name;
+}

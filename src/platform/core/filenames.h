@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+// A file name is the bytes the system gave. It is decoded only to be shown,
+// matched against a mask or sorted; it is never rebuilt from its text.
+
+// Each byte that is not part of valid UTF-8 becomes its own value above the
+// Unicode range, so that no two different names decode alike and such a byte
+// sorts after every character.
+inline constexpr char32_t RawByteBase = 0x110000;
+
+// The characters of a name: code points of its valid UTF-8 (strict: no
+// overlong forms, no surrogates), RawByteBase + byte for every other byte.
+std::u32string DecodeFileName(QByteArrayView name);
+
+// The decoded name with letter case folded: the key for the mask and for sorting.
+std::u32string FileNameKey(QByteArrayView name);
+
+// A readable, one-line form for display: control characters as their visible
+// pictures (U+2400 block), bytes that are not UTF-8 and C1 controls as "\xNN".
+QString DisplayFileName(QByteArrayView name);
+
+// The listing order: ignoring letter case, and for names that differ only in
+// case, their bytes, so that every read gives the same order.
+bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
+                  const QByteArray& nameB);
+QList<QByteArray> SortedFileNames(const QList<QByteArray>& names);
+
+// folder + "/" + name, without doubling the separator after the root.
+QByteArray JoinPath(const QByteArray& folder, const QByteArray& name);

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/core/folderlisting.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/filenames.h"
+#include "platform/core/ioerror.h"
+#include "platform/core/maskmatch.h"
+#include "platform/core/systemcalls.h"
+
+namespace {
+template <typename Call>
+int retryInterrupted(Call&& call)
+{
+    int error = 0;
+    do {
+        error = call();
+    } while (error == EINTR);
+    return error;
+}
+
+enum class EntryKind { File, Folder, Other };
+
+class FolderReader {
+public:
+    explicit FolderReader(const QByteArray& folder)
+    {
+        if (const int error = retryInterrupted([&] { return SystemCalls().OpenDir(folder, m_dir); }))
+            RaiseInOutError(error);
+    }
+    ~FolderReader() { SystemCalls().CloseDir(m_dir); }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // The next entry that is not hidden, or null at the end.
+    const dirent* Next()
+    {
+        for (;;) {
+            const dirent* entry = nullptr;
+            if (const int error = retryInterrupted([&] { return SystemCalls().ReadDir(m_dir, entry); }))
+                RaiseInOutError(error);
+            if (!entry || entry->d_name[0] != '.')
+                return entry;
+        }
+    }
+
+    // d_type spares a stat for every plain file and folder; only links and
+    // file systems that do not fill it in cost one.
+    EntryKind Kind(const dirent& entry)
+    {
+        switch (entry.d_type) {
+        case DT_REG:
+            return EntryKind::File;
+        case DT_DIR:
+            return EntryKind::Folder;
+        case DT_LNK:
+        case DT_UNKNOWN:
+            break;
+        default:
+            return EntryKind::Other;
+        }
+        struct stat info {};
+        // A link that leads nowhere, or an entry gone since it was read, is
+        // simply not listed.
+        if (retryInterrupted([&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
+            return EntryKind::Other;
+        if (S_ISREG(info.st_mode))
+            return EntryKind::File;
+        return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
+    }
+
+private:
+    DIR* m_dir = nullptr;
+};
+
+// Names with their keys, each key computed once per read; an entry may be
+// listed more than once.
+class SortedListing {
+public:
+    void Add(QByteArray name, std::u32string key, int times)
+    {
+        m_names.push_back(std::move(name));
+        m_keys.push_back(std::move(key));
+        for (int i = 0; i < times; ++i)
+            m_order.push_back(m_names.size() - 1);
+    }
+    size_t Count() const { return m_order.size(); }
+
+    QList<QByteArray> Sorted()
+    {
+        std::sort(m_order.begin(), m_order.end(), [this](size_t a, size_t b) {
+            return FileNameLess(m_keys[a], m_names[a], m_keys[b], m_names[b]);
+        });
+        QList<QByteArray> result;
+        result.reserve(qsizetype(m_order.size()));
+        for (const size_t index : m_order)
+            result.append(m_names[index]);
+        return result;
+    }
+
+private:
+    std::vector<QByteArray> m_names;
+    std::vector<std::u32string> m_keys;
+    std::vector<size_t> m_order;
+};
+} // namespace
+
+void ChangeDirectory(const QByteArray& folder)
+{
+    if (const int error = retryInterrupted([&] { return SystemCalls().ChangeDir(folder); }))
+        RaiseInOutError(error);
+}
+
+QByteArray CurrentDirectory()
+{
+    QByteArray path;
+    if (const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(path); }))
+        RaiseInOutError(error);
+    return path;
+}
+
+QByteArray StartFolder()
+{
+    try {
+        return CurrentDirectory();
+    } catch (const EInOutError&) {
+        return QByteArrayLiteral("/");
+    }
+}
+
+QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
+                                const std::function<void()>& onManyNames)
+{
+    const TFileMask fileMask(mask);
+    FolderReader reader(folder);
+    SortedListing listing;
+    bool many = false;
+    while (const dirent* entry = reader.Next()) {
+        std::u32string key = FileNameKey(entry->d_name);
+        const int times = fileMask.MatchCount(key);
+        if (times > 0 && reader.Kind(*entry) == EntryKind::File)
+            listing.Add(QByteArray(entry->d_name), std::move(key), times);
+        if (!many && listing.Count() > size_t(QuickReadLimit)) {
+            many = true;
+            if (onManyNames)
+                onManyNames();
+        }
+    }
+    return listing.Sorted();
+}
+
+QList<QByteArray> ReadSubfolderNames(const QByteArray& folder)
+{
+    FolderReader reader(folder);
+    SortedListing listing;
+    while (const dirent* entry = reader.Next()) {
+        if (reader.Kind(*entry) == EntryKind::Folder)
+            listing.Add(QByteArray(entry->d_name), FileNameKey(entry->d_name), 1);
+    }
+    return listing.Sorted();
+}
