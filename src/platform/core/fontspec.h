@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -32,4 +36,32 @@ inline void SetFaceName(TFontSpec& font, const QString& name)
 {
     if (!name.isEmpty())
         font.name = name.left(MaxFaceNameLength);
+}
+
+// Sizes in points and character heights in pixels convert through the
+// screen's pixels per inch, each way to the nearest whole number with halves
+// away from zero: at 96 ppi a 13-pixel font is 10 points, and 10 points are
+// 13 pixels. A ppi that is not a positive number counts as 96.
+namespace FontSizeDetail {
+inline int Scale(int value, double multiplier, double divisor)
+{
+    const double scaled = std::round(double(value) * multiplier / divisor);
+    return int(std::clamp(scaled, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
+inline double UsablePixelsPerInch(double pixelsPerInch)
+{
+    return std::isfinite(pixelsPerInch) && pixelsPerInch > 0 ? pixelsPerInch : 96.0;
+}
+} // namespace FontSizeDetail
+
+inline int PointsFromHeight(int height, double pixelsPerInch)
+{
+    return FontSizeDetail::Scale(height, 72.0, FontSizeDetail::UsablePixelsPerInch(pixelsPerInch));
+}
+
+inline int HeightFromPoints(int points, double pixelsPerInch)
+{
+    return FontSizeDetail::Scale(points, FontSizeDetail::UsablePixelsPerInch(pixelsPerInch), 72.0);
 }

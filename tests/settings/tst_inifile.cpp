@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/inifile.h"
+#include "testfiles.h"
+
+namespace {
+
+// The message of the error a write raises, or empty when it raises none.
+QString writeError(const TIniFile& ini, const QString& section, const QString& key, const QString& value)
+{
+    try {
+        ini.WriteIniString(section, key, value);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private:
+    ScratchFolder m_files;
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_files.Renew());
+    }
+
+    // Each text is stored in quotes so that it reaches the integer reader
+    // exactly, leading and trailing blanks included.
+    void readInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        const int dflt = -99;
+        QTest::newRow("0x20") << "0x20" << 32;
+        QTest::newRow("0X20") << "0X20" << 32;
+        QTest::newRow("$20") << "$20" << 32;
+        QTest::newRow("hex lower case") << "$ff" << 255;
+        QTest::newRow("0x0") << "0x0" << 0;
+        QTest::newRow("$FFFFFFFF is -1") << "$FFFFFFFF" << -1;
+        QTest::newRow("0x80000008") << "0x80000008" << -2147483640;
+        QTest::newRow("hex leading zeros") << "$000000000001" << 1;
+        QTest::newRow("hex beyond 32 bits") << "$100000000" << dflt;
+        QTest::newRow("max") << "2147483647" << 2147483647;
+        QTest::newRow("min") << "-2147483648" << int(-2147483648LL);
+        QTest::newRow("max + 1") << "2147483648" << dflt;
+        QTest::newRow("min - 1") << "-2147483649" << dflt;
+        QTest::newRow("far out of range") << "99999999999999999999" << dflt;
+        QTest::newRow("plus sign") << "+5" << 5;
+        QTest::newRow("leading zeros") << "0012" << 12;
+        QTest::newRow("leading spaces") << "   12" << 12;
+        QTest::newRow("spaces before $") << "  $20" << 32;
+        QTest::newRow("spaces before 0x") << "  0x20" << dflt;
+        QTest::newRow("leading tab") << "\t12" << dflt;
+        QTest::newRow("abc") << "abc" << dflt;
+        QTest::newRow("12abc") << "12abc" << dflt;
+        QTest::newRow("trailing space") << "12 " << dflt;
+        QTest::newRow("blank among digits") << "1 2" << dflt;
+        QTest::newRow("0x alone") << "0x" << dflt;
+        QTest::newRow("$ alone") << "$" << dflt;
+        QTest::newRow("sign alone") << "-" << dflt;
+        QTest::newRow("minus blank 5") << "- 5" << dflt;
+        QTest::newRow("sign before $") << "-$5" << dflt;
+        QTest::newRow("sign after 0x") << "0x-5" << dflt;
+        QTest::newRow("hex digit in decimal") << "1F" << dflt;
+        QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << dflt;
+        QTest::newRow("empty") << "" << dflt;
+    }
+    void readInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        writeBytes(m_files.ini, "[Position]\nLeft=\"" + text.toUtf8() + "\"\n");
+        QCOMPARE(TIniFile(m_files.ini).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), -99), expected);
+    }
+
+    void readString_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const QString dflt = QStringLiteral("<default>");
+        QTest::newRow("plain") << QByteArray("[Font]\nName=Arial\n") << "Arial";
+        QTest::newRow("no section") << QByteArray("[Other]\nName=Arial\n") << dflt;
+        QTest::newRow("no key") << QByteArray("[Font]\nSize=10\n") << dflt;
+        QTest::newRow("empty value") << QByteArray("[Font]\nName=\n") << "";
+        QTest::newRow("blanks around") << QByteArray("  [ Font ]  \n \t Name \t=  Arial Narrow \t\n")
+                                       << "Arial Narrow";
+        QTest::newRow("letter case") << QByteArray("[FONT]\nname=Arial\n") << "Arial";
+        QTest::newRow("quoted") << QByteArray("[Font]\nName=\"  Arial \"\n") << "  Arial ";
+        QTest::newRow("CRLF") << QByteArray("[Font]\r\nName=Arial\r\n") << "Arial";
+        QTest::newRow("no final line break") << QByteArray("[Font]\nName=Arial") << "Arial";
+        QTest::newRow("equals in value") << QByteArray("[Font]\nName=a=b\n") << "a=b";
+        QTest::newRow("first of two keys") << QByteArray("[Font]\nName=One\nName=Two\n") << "One";
+        QTest::newRow("only the first section") << QByteArray("[Font]\nSize=1\n[Font]\nName=Two\n") << dflt;
+        QTest::newRow("comment lines") << QByteArray("[Font]\n;Name=One\n#Name=Two\n") << dflt;
+        QTest::newRow("before any section") << QByteArray("Name=One\n[Font]\n") << dflt;
+        QTest::newRow("key of the next section") << QByteArray("[Font]\n[Other]\nName=One\n") << dflt;
+        QTest::newRow("UTF-8") << QByteArray("[Font]\nName=Caf\xc3\xa9\n") << QStringLiteral("Caf\u00e9");
+        QTest::newRow("invalid UTF-8") << QByteArray("[Font]\nName=a\xff" "b\n") << QStringLiteral("a\uFFFDb");
+        QTest::newRow("NUL in value") << QByteArray("[Font]\nName=a\0b\n", 16) << QString::fromUtf8("a\0b", 3);
+        QTest::newRow("long value cut") << QByteArray("[Font]\nName=" + QByteArray(2000, 'x') + "\n")
+                                        << QString(1023, u'x');
+        // A character of two UTF-16 units at the cut is left out whole.
+        QTest::newRow("cut before a surrogate pair")
+            << QByteArray("[Font]\nName=" + QByteArray(1022, 'x') + "\xf0\x9f\x98\x80\n") << QString(1022, u'x');
+    }
+    void readString()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        writeBytes(m_files.ini, content);
+        QCOMPARE(TIniFile(m_files.ini).ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"),
+                                                QStringLiteral("<default>")),
+                 expected);
+    }
+
+    // A missing file, a folder, or a FIFO (whose opening would block) at the
+    // path reads as missing; reading never creates anything.
+    void readWhatIsNoFile()
+    {
+        const TIniFile missing(m_files.ini);
+        QCOMPARE(missing.ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        QVERIFY(!QFile::exists(m_files.ini));
+
+        const QString folder = m_files.dir.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(TIniFile(folder).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 5), 5);
+
+        const QString fifo = m_files.dir.filePath(QStringLiteral("fifo.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(TIniFile(fifo).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 6), 6);
+    }
+
+    // Section Font, key Name.
+    void write_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file") << false << QByteArray() << "Arial" << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("empty file") << true << QByteArray("") << "Arial" << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("value replaced, case and blanks kept")
+            << true << QByteArray("[font]\n  NAME = Old  \nSize=10\n") << "Arial" << QByteArray("[font]\n  NAME = Arial\nSize=10\n");
+        QTest::newRow("key after the section's last key")
+            << true << QByteArray("[Font]\nSize=10\n\n; colours\n[Other]\nName=x\n") << "Arial"
+            << QByteArray("[Font]\nSize=10\nName=Arial\n\n; colours\n[Other]\nName=x\n");
+        QTest::newRow("key after a bare header") << true << QByteArray("[Font]\n[Other]\n") << "Arial"
+                                                 << QByteArray("[Font]\nName=Arial\n[Other]\n");
+        QTest::newRow("key after a last line without break")
+            << true << QByteArray("[Font]\nSize=10") << "Arial" << QByteArray("[Font]\nSize=10\nName=Arial\n");
+        QTest::newRow("section after a last line without break")
+            << true << QByteArray("[Other]\nx=1") << "Arial" << QByteArray("[Other]\nx=1\n[Font]\nName=Arial\n");
+        QTest::newRow("CRLF kept on replace") << true << QByteArray("[Font]\r\nName=Old\r\n") << "Arial"
+                                              << QByteArray("[Font]\r\nName=Arial\r\n");
+        QTest::newRow("CRLF for new lines") << true << QByteArray("[Other]\r\nx=1\r\n") << "Arial"
+                                            << QByteArray("[Other]\r\nx=1\r\n[Font]\r\nName=Arial\r\n");
+        // Comments and blank lines after a section's last key go with what follows.
+        QTest::newRow("comment is no key") << true << QByteArray("[Font]\n;Name=Old\n") << "Arial"
+                                           << QByteArray("[Font]\nName=Arial\n;Name=Old\n");
+        QTest::newRow("first of two sections")
+            << true << QByteArray("[Font]\nSize=1\n[Other]\n[FONT]\nName=Old\n") << "Arial"
+            << QByteArray("[Font]\nSize=1\nName=Arial\n[Other]\n[FONT]\nName=Old\n");
+        QTest::newRow("outer blanks quoted") << false << QByteArray() << "  Arial " << QByteArray("[Font]\nName=\"  Arial \"\n");
+        QTest::newRow("quoted text quoted again")
+            << false << QByteArray() << "\"Arial\"" << QByteArray("[Font]\nName=\"\"Arial\"\"\n");
+        QTest::newRow("empty value") << true << QByteArray("[Font]\nName=Old\n") << "" << QByteArray("[Font]\nName=\n");
+    }
+    void write()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        if (exists)
+            writeBytes(m_files.ini, before);
+        const TIniFile ini(m_files.ini);
+        ini.WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), value);
+        QCOMPARE(readBytes(m_files.ini), after);
+        QCOMPARE(ini.ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("<none>")), value);
+    }
+
+    void writeKinds()
+    {
+        const TIniFile ini(m_files.ini);
+        ini.WriteIniInteger(QStringLiteral("S"), QStringLiteral("Negative"), -2147483640);
+        ini.WriteIniBool(QStringLiteral("S"), QStringLiteral("On"), true);
+        ini.WriteIniBool(QStringLiteral("S"), QStringLiteral("Off"), false);
+        ini.WriteIniString(QStringLiteral("S"), QStringLiteral("Lines"), QStringLiteral("a\r\nb\nc"));
+        QCOMPARE(readBytes(m_files.ini), QByteArray("[S]\nNegative=-2147483640\nOn=1\nOff=0\nLines=a  b c\n"));
+    }
+
+    // Whatever the file holds, reading gives the defaults without error, and
+    // a write keeps every byte of it and adds its key readably.
+    void junk_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::newRow("a megabyte of random bytes") << randomBytes(1 << 20, 20240601);
+        QTest::newRow("NUL bytes") << QByteArray(4096, '\0');
+        QTest::newRow("invalid UTF-8") << QByteArray("\xff\xfe[\xc3(]\n\x80=\xbf\n[Pos\xe2\x82]\n");
+        QTest::newRow("one very long line") << QByteArray(1 << 20, '[');
+        QTest::newRow("very long lines of keys") << QByteArray(64, '\n') + QByteArray(300000, '=');
+    }
+    void junk()
+    {
+        QFETCH(QByteArray, junk);
+        writeBytes(m_files.ini, junk);
+        const TIniFile ini(m_files.ini);
+        QCOMPARE(ini.ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 42), 42);
+        QCOMPARE(ini.ReadIniString(QStringLiteral("FileInfoFont"), QStringLiteral("Name"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        ini.WriteIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 7);
+        const QByteArray after = readBytes(m_files.ini);
+        QVERIFY(after.startsWith(junk));
+        QCOMPARE(ini.ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 42), 7);
+    }
+
+    // A write that cannot be made raises with the full path and leaves the
+    // file as it was. Root may write anywhere, so the paths are ones that no
+    // one can write: under a regular file, a folder, a file marked read-only.
+    void writeFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("under a regular file") << "plain/stampkin.ini";
+        QTest::newRow("a folder") << "folder.ini";
+        QTest::newRow("marked read-only") << "readonly.ini";
+    }
+    void writeFails()
+    {
+        QFETCH(QString, name);
+        writeBytes(m_files.dir.filePath(QStringLiteral("plain")), "not a folder");
+        QVERIFY(QDir().mkpath(m_files.dir.filePath(QStringLiteral("folder.ini"))));
+        const QString readOnly = m_files.dir.filePath(QStringLiteral("readonly.ini"));
+        const QByteArray original("[Font]\nName=Old\n");
+        writeBytes(readOnly, original);
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+        const QString path = m_files.dir.filePath(name);
+        QCOMPARE(writeError(TIniFile(path), QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New")),
+                 QStringLiteral("Unable to write to ") + path);
+        QCOMPARE(readBytes(readOnly), original);
+        QCOMPARE(m_files.dir.entryList(QDir::Files | QDir::Hidden).size(), 2); // no stray new file
+    }
+
+    // The file is replaced, yet keeps its permissions; a settings file that
+    // is a link (as dotfile managers make them) stays a link to the updated file.
+    void replacementKeepsModeAndLink()
+    {
+        writeBytes(m_files.ini, "[Font]\nName=Old\n");
+        QVERIFY(QFile::setPermissions(m_files.ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const TIniFile ini(m_files.ini);
+        ini.WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
+        QCOMPARE(modeOf(m_files.ini), mode_t(0640));
+        QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=New\n"));
+
+        const QString link = m_files.dir.filePath(QStringLiteral("link.ini"));
+        QVERIFY(QFile::link(m_files.ini, link));
+        TIniFile(link).WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Linked"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=Linked\n"));
+    }
+
+    void writeMakesTheFolder()
+    {
+        const QString nested = m_files.dir.filePath(QStringLiteral("config/stampkin/stampkin.ini"));
+        TIniFile(nested).WriteIniBool(QStringLiteral("Options"), QStringLiteral("Calendar"), true);
+        QCOMPARE(readBytes(nested), QByteArray("[Options]\nCalendar=1\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
