@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/directorylistbox.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/filenames.h"
+#include "platform/core/folderlisting.h"
+#include "platform/core/guard.h"
+#include "platform/core/pathshorten.h"
+#include "platform/core/volumes.h"
+#include "platform/widgets/directorylistmodel.h"
+#include "platform/widgets/filelistbox.h"
+#include "platform/widgets/listrows.h"
+
+namespace {
+// See the file list: a failed change puts the current directory back, and an
+// error in doing so gives way to the change's own.
+void restoreDirectory(const QByteArray& folder)
+{
+    try {
+        ChangeDirectory(folder);
+    } catch (const Exception&) {
+    }
+}
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent)
+    : QListView(parent)
+    , m_model(new TDirectoryListModel(this))
+    , m_directory(StartFolder())
+{
+    setModel(m_model);
+    setItemDelegate(new TListRowDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setIconSize(ListPictureSize);
+}
+
+TDirectoryListBox::~TDirectoryListBox() = default;
+
+QByteArray TDirectoryListBox::Directory() const { return m_directory; }
+
+void TDirectoryListBox::Fill()
+{
+    ChangeDirectory(m_directory);
+    try {
+        const QByteArray folder = CurrentDirectory();
+        ShowFolder(folder, ReadSubfolderNames(folder));
+    } catch (const Exception&) {
+        restoreDirectory(m_directory);
+        throw;
+    }
+    RememberDriveFolder(DriveOfFolder(m_directory), m_directory);
+}
+
+void TDirectoryListBox::SetDirectory(const QByteArray& folder)
+{
+    ChangeDirectory(folder);
+    const QByteArray previousFolder = m_directory;
+    const QList<TDirectoryListModel::Entry> previousEntries = m_model->Entries();
+    const QModelIndex previousCurrent = currentIndex();
+    const int previousRow = previousCurrent.isValid() ? previousCurrent.row() : -1;
+    bool shown = false;
+    try {
+        const QByteArray directory = CurrentDirectory();
+        ShowFolder(directory, ReadSubfolderNames(directory));
+        shown = true;
+        if (m_fileList)
+            m_fileList->SetDirectory(directory);
+    } catch (const Exception&) {
+        if (shown) {
+            m_directory = previousFolder;
+            m_model->SetEntries(previousEntries);
+            setCurrentIndex(m_model->index(previousRow));
+        }
+        restoreDirectory(previousFolder);
+        throw;
+    }
+    RememberDriveFolder(DriveOfFolder(m_directory), m_directory);
+    ShowLabelText();
+    Q_EMIT Change();
+}
+
+// Shown before the file list reads, so that the file list's Change finds the
+// folder list already on the new folder.
+void TDirectoryListBox::ShowFolder(const QByteArray& folder, const QList<QByteArray>& subfolders)
+{
+    m_model->SetEntries(TDirectoryListModel::EntriesFor(folder, subfolders));
+    m_directory = folder;
+    setCurrentIndex(m_model->index(m_model->CurrentFolderRow()));
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* list) { m_fileList = list; }
+
+TFileListBox* TDirectoryListBox::FileList() const { return m_fileList; }
+
+void TDirectoryListBox::SetDirLabel(QLabel* label)
+{
+    m_dirLabel = label;
+    ShowLabelText();
+}
+
+QLabel* TDirectoryListBox::DirLabel() const { return m_dirLabel; }
+
+void TDirectoryListBox::ShowLabelText()
+{
+    if (!m_dirLabel)
+        return;
+    const QFontMetrics metrics = m_dirLabel->fontMetrics();
+    m_dirLabel->setText(ShortenFolderPath(DisplayFileName(m_directory), DirLabelWidth,
+                                          [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+}
+
+int TDirectoryListBox::Count() const { return m_model->rowCount(); }
+
+QByteArray TDirectoryListBox::ItemPath(int index) const
+{
+    return index >= 0 && index < Count() ? m_model->Entries()[index].path : QByteArray();
+}
+
+void TDirectoryListBox::OpenEntry(int row)
+{
+    if (row >= 0 && row < Count())
+        SetDirectory(ItemPath(row));
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    RunGuarded([this, index] { OpenEntry(index.isValid() ? index.row() : -1); });
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        RunGuarded([this, row] { OpenEntry(row); });
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TDirectoryListBox::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        scheduleDelayedItemsLayout();
+}

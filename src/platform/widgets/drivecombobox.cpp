@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/drivecombobox.h"
+
+#include <algorithm>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/filenames.h"
+#include "platform/core/folderlisting.h"
+#include "platform/core/guard.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/filepictures.h"
+
+namespace {
+QString entryText(const TVolume& volume)
+{
+    QString text = DisplayFileName(volume.mountPoint);
+    if (!volume.label.isEmpty())
+        text += QStringLiteral("  [") + volume.label.toUpper() + QLatin1Char(']');
+    return text;
+}
+} // namespace
+
+TDriveComboBox::TDriveComboBox(QWidget* parent)
+    : QComboBox(parent)
+    , m_startFolder(StartFolder())
+    , m_drive(DriveOfFolder(m_startFolder))
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    ConnectHandler(this, &QComboBox::activated, this, &TDriveComboBox::DriveActivated);
+}
+
+TDriveComboBox::~TDriveComboBox() = default;
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* list) { m_dirList = list; }
+
+TDirectoryListBox* TDriveComboBox::DirList() const { return m_dirList; }
+
+QByteArray TDriveComboBox::Drive() const { return m_drive; }
+
+QByteArray TDriveComboBox::DriveOf(const QByteArray& folder) { return DriveOfFolder(folder); }
+
+QList<QByteArray> TDriveComboBox::Drives() const
+{
+    QList<QByteArray> drives;
+    for (const TVolume& volume : m_volumes)
+        drives.append(volume.mountPoint);
+    return drives;
+}
+
+void TDriveComboBox::Fill()
+{
+    ListVolumes();
+    const QByteArray folder = m_dirList ? m_dirList->Directory() : m_startFolder;
+    ShowDrive(MountPointOf(folder, m_volumes));
+    Q_EMIT Change();
+}
+
+void TDriveComboBox::SetDrive(const QByteArray& path)
+{
+    if (m_volumes.isEmpty())
+        ListVolumes();
+    const QByteArray drive = MountPointOf(path, m_volumes);
+    if (drive == m_drive && currentIndex() >= 0)
+        return;
+    ChangeDrive(drive);
+}
+
+void TDriveComboBox::DriveActivated()
+{
+    const int index = currentIndex();
+    if (index < 0 || index >= m_volumes.size() || m_volumes[index].mountPoint == m_drive)
+        return;
+    ChangeDrive(m_volumes[index].mountPoint);
+}
+
+void TDriveComboBox::ChangeDrive(const QByteArray& drive)
+{
+    ShowDrive(drive);
+    if (m_dirList && MountPointOf(m_dirList->Directory(), m_volumes) != drive) {
+        const QByteArray folder = DriveFolder(drive);
+        try {
+            m_dirList->SetDirectory(folder);
+        } catch (const EInOutError&) {
+            // The folder last shown there may be gone; the volume itself
+            // decides whether it can be entered.
+            if (folder == drive)
+                throw;
+            ForgetDriveFolder(drive);
+            m_dirList->SetDirectory(drive);
+        }
+    }
+    Q_EMIT Change();
+}
+
+void TDriveComboBox::ListVolumes()
+{
+    m_volumes = ReadDriveList();
+    // The volume shown stays listed even when it has gone meanwhile: the
+    // folder list may still be on it.
+    if (!m_drive.isEmpty()
+        && std::none_of(m_volumes.begin(), m_volumes.end(), [this](const TVolume& v) { return v.mountPoint == m_drive; })) {
+        TVolume shown;
+        shown.mountPoint = m_drive;
+        m_volumes.insert(std::lower_bound(m_volumes.begin(), m_volumes.end(), shown,
+                                          [](const TVolume& a, const TVolume& b) { return a.mountPoint < b.mountPoint; }),
+                         shown);
+    }
+    const QSignalBlocker blocker(this);
+    clear();
+    for (const TVolume& volume : m_volumes)
+        addItem(DrivePicture(volume.kind), entryText(volume));
+    setCurrentIndex(int(Drives().indexOf(m_drive)));
+}
+
+void TDriveComboBox::ShowDrive(const QByteArray& drive)
+{
+    m_drive = drive;
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(int(Drives().indexOf(drive)));
+}
+
+void TDriveComboBox::showPopup()
+{
+    ListVolumes();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/widgets/filelistbox.h"
+
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/folderlisting.h"
+#include "platform/core/guard.h"
+#include "platform/widgets/filelistmodel.h"
+#include "platform/widgets/listrows.h"
+
+namespace {
+// The wait cursor of a long read: pushed when the read reaches its
+// QuickReadLimit + 1st name, popped when the read ends however it ends.
+class LongReadCursor {
+public:
+    LongReadCursor() = default;
+    LongReadCursor(const LongReadCursor&) = delete;
+    LongReadCursor& operator=(const LongReadCursor&) = delete;
+    ~LongReadCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    void Show()
+    {
+        if (!m_shown) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_shown = true;
+        }
+    }
+
+private:
+    bool m_shown = false;
+};
+
+// The process's current directory back where the list had it, after a read
+// that made another folder current and then failed. A folder that is gone
+// meanwhile leaves it where it is: the read's own error is the one to report.
+void restoreDirectory(const QByteArray& folder)
+{
+    try {
+        ChangeDirectory(folder);
+    } catch (const Exception&) {
+    }
+}
+} // namespace
+
+TFileListBox::TFileListBox(QWidget* parent)
+    : QListView(parent)
+    , m_model(new TFileListModel(this))
+    , m_directory(StartFolder())
+    , m_mask(QStringLiteral("*.*"))
+{
+    setModel(m_model);
+    setItemDelegate(new TListRowDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    // Every row has the same height and one shared picture: the view then
+    // lays out a hundred thousand rows without asking each for its size.
+    setUniformItemSizes(true);
+    setIconSize(ListPictureSize);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_selectionCacheValid = false; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionCacheValid = false; });
+}
+
+TFileListBox::~TFileListBox() = default;
+
+QByteArray TFileListBox::Directory() const { return m_directory; }
+
+void TFileListBox::SetDirectory(const QByteArray& folder) { Read(folder, m_mask); }
+
+QString TFileListBox::Mask() const { return m_mask; }
+
+void TFileListBox::SetMask(const QString& mask)
+{
+    if (mask != m_mask)
+        Read(m_directory, mask);
+}
+
+void TFileListBox::Update() { Read(m_directory, m_mask); }
+
+void TFileListBox::Read(const QByteArray& folder, const QString& mask)
+{
+    ChangeDirectory(folder);
+    QByteArray directory;
+    QList<QByteArray> names;
+    {
+        LongReadCursor cursor;
+        try {
+            directory = CurrentDirectory();
+            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); });
+        } catch (const Exception&) {
+            restoreDirectory(m_directory);
+            throw;
+        }
+        m_model->SetNames(std::move(names));
+    }
+    m_directory = directory;
+    m_mask = mask;
+    if (m_model->rowCount() > 0)
+        selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+    Notify();
+}
+
+int TFileListBox::Count() const { return m_model->rowCount(); }
+
+QByteArray TFileListBox::Item(int index) const
+{
+    return index >= 0 && index < Count() ? m_model->Names()[index] : QByteArray();
+}
+
+QString TFileListBox::ItemText(int index) const { return index >= 0 && index < Count() ? m_model->Text(index) : QString(); }
+
+void TFileListBox::UpdateSelectionCache() const
+{
+    if (m_selectionCacheValid)
+        return;
+    m_selectedRows.assign(size_t(Count()), false);
+    m_selectedCount = 0;
+    // Ranges may overlap; each row counts once.
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (row >= 0 && row < Count() && !m_selectedRows[size_t(row)]) {
+                m_selectedRows[size_t(row)] = true;
+                ++m_selectedCount;
+            }
+        }
+    }
+    m_selectionCacheValid = true;
+}
+
+int TFileListBox::SelCount() const
+{
+    UpdateSelectionCache();
+    return m_selectedCount;
+}
+
+bool TFileListBox::Selected(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    UpdateSelectionCache();
+    return m_selectedRows[size_t(index)];
+}
+
+void TFileListBox::SetSelected(int index, bool selected)
+{
+    if (index < 0 || index >= Count())
+        return;
+    selectionModel()->select(m_model->index(index),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void TFileListBox::SetAllSelected(bool selected)
+{
+    if (!selected) {
+        selectionModel()->clearSelection();
+    } else if (Count() > 0) {
+        selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(Count() - 1)),
+                                 QItemSelectionModel::Select);
+    }
+}
+
+int TFileListBox::ItemIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TFileListBox::Notify()
+{
+    m_notifiedCurrent = ItemIndex();
+    Q_EMIT Change();
+}
+
+void TFileListBox::NotifyIfCurrentMoved()
+{
+    if (ItemIndex() != m_notifiedCurrent)
+        Notify();
+}
+
+// The user's selections arrive through these events. The check comes after
+// the view has handled the event, so that a handler of Change sees the
+// selection complete, not the current item moved with the old selection.
+void TFileListBox::mousePressEvent(QMouseEvent* event)
+{
+    QListView::mousePressEvent(event);
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
+void TFileListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
+void TFileListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* event)
+{
+    QListView::keyPressEvent(event);
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
+void TFileListBox::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    // Rows follow the font: the uniform row size is measured again.
+    if (event->type() == QEvent::FontChange)
+        scheduleDelayedItemsLayout();
+}

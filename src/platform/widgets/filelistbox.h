@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QListView>
+#include <QString>
+
+class TFileListModel;
+
+// The file list: the files of one folder that match the mask, as bare names
+// (the exact bytes the system gave), sorted ignoring case, with extended
+// multi-selection and a current item.
+//
+// Change is raised after every complete read (SetDirectory, SetMask with a
+// new text, Update), and after a selection made with mouse or keyboard only
+// when the current item then differs from the one at the previous Change.
+// Selections made by the program (SetSelected, SetAllSelected) raise nothing.
+//
+// A read that fails throws EInOutError and leaves the list as it was: folder,
+// mask, names, selection and current item.
+class TFileListBox : public QListView {
+    Q_OBJECT
+public:
+    // Takes the process's current folder and the mask "*.*"; lists nothing
+    // until the first read (Fill at the window's first show).
+    explicit TFileListBox(QWidget* parent = nullptr);
+    ~TFileListBox() override;
+
+    // The full path of the folder, as the system spells it.
+    QByteArray Directory() const;
+    // Makes folder the process's current directory and reads it.
+    void SetDirectory(const QByteArray& folder);
+
+    QString Mask() const;
+    // Reads again only when the text differs from the current one (exact comparison).
+    void SetMask(const QString& mask);
+
+    // Reads the folder again with the current mask; raises Change.
+    void Update();
+    // The first read at the window's first show; the same as Update.
+    void Fill() { Update(); }
+
+    int Count() const;
+    // The bare name, exact bytes; empty for an index out of range.
+    QByteArray Item(int index) const;
+    // Its readable form, as shown.
+    QString ItemText(int index) const;
+
+    int SelCount() const;
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    // One range for the whole list, however long.
+    void SetAllSelected(bool selected);
+    // The item with the focus mark, selected or not; -1 when there is none.
+    int ItemIndex() const;
+
+Q_SIGNALS:
+    void Change();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Read(const QByteArray& folder, const QString& mask);
+    void Notify();
+    void NotifyIfCurrentMoved();
+    void UpdateSelectionCache() const;
+
+    TFileListModel* m_model;
+    QByteArray m_directory;
+    QString m_mask;
+    // The current item at the previous Change.
+    int m_notifiedCurrent = -1;
+
+    // Selected() and SelCount() are asked once per item by the callers'
+    // scans; the selection's ranges are turned into flags once per change.
+    mutable bool m_selectionCacheValid = false;
+    mutable std::vector<bool> m_selectedRows;
+    mutable int m_selectedCount = 0;
+};
