@@ -20,7 +20,8 @@ QString IniFileNameFor(const QString& executablePath)
     qsizetype last = executablePath.size() - 1;
     while (last >= 0 && !separators.contains(executablePath[last]))
         --last;
-    const QString stem = last >= 0 && executablePath[last] == u'.' ? executablePath.left(last) : executablePath;
+    const QString stem
+        = last >= 0 && executablePath[last] == u'.' ? executablePath.left(last) : executablePath;
     return stem + QLatin1String(".ini");
 }
 

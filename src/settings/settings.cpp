@@ -39,13 +39,15 @@ const QString ItalicKey = QStringLiteral("Italic");
 const QString OptionsSection = QStringLiteral("Options");
 const QString CalendarKey = QStringLiteral("Calendar");
 
-// The date/time font keeps no colour: its controls always use the default.
+// The date/time font's colour is neither chosen by the user nor stored.
 enum class FontColor { Stored, NotStored };
 
-void loadFont(const TIniFile& ini, const QString& section, TFontSpec& font, FontColor color, double ppi)
+void loadFont(
+    const TIniFile& ini, const QString& section, TFontSpec& font, FontColor color, double ppi)
 {
     SetFaceName(font, ini.ReadIniString(section, NameKey, font.name));
-    font.height = HeightFromPoints(ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi)), ppi);
+    font.height = HeightFromPoints(
+        ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi)), ppi);
     if (color == FontColor::Stored)
         font.color = quint32(ini.ReadIniInteger(section, ColorKey, qint32(font.color)));
     const bool bold = ini.ReadIniBool(section, BoldKey, font.bold);
@@ -57,7 +59,8 @@ void loadFont(const TIniFile& ini, const QString& section, TFontSpec& font, Font
     font.strikeOut = false;
 }
 
-void saveFont(const TIniFile& ini, const QString& section, const TFontSpec& font, FontColor color, double ppi)
+void saveFont(
+    const TIniFile& ini, const QString& section, const TFontSpec& font, FontColor color, double ppi)
 {
     ini.WriteIniString(section, NameKey, font.name);
     ini.WriteIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi));
@@ -69,10 +72,22 @@ void saveFont(const TIniFile& ini, const QString& section, const TFontSpec& font
 
 } // namespace
 
-QString IniFileName() { return iniFileName(); }
-void SetIniFileName(const QString& fileName) { iniFileName() = fileName; }
-bool DropDownCalendar() { return dropDownCalendar(); }
-void SetDropDownCalendar(bool dropDown) { dropDownCalendar() = dropDown; }
+QString IniFileName()
+{
+    return iniFileName();
+}
+void SetIniFileName(const QString& fileName)
+{
+    iniFileName() = fileName;
+}
+bool DropDownCalendar()
+{
+    return dropDownCalendar();
+}
+void SetDropDownCalendar(bool dropDown)
+{
+    dropDownCalendar() = dropDown;
+}
 
 void LoadSettings(TSettingsWindow& window)
 {
@@ -114,8 +129,9 @@ bool SaveSettings(TSettingsWindow& window)
 
         ini.WriteIniBool(OptionsSection, CalendarKey, DropDownCalendar());
     } catch (const Exception& error) {
-        return MessageDlg(error.Message(), TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-                          TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
+        return MessageDlg(error.Message(), TMsgDlgType::Error,
+                   { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+                   TMsgDlgBtn::Cancel)
             == mrOk;
     }
     return true;

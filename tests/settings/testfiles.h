@@ -51,7 +51,7 @@ inline QByteArray readBytes(const QString& path)
 // The permission bits, as the system holds them.
 inline mode_t modeOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;

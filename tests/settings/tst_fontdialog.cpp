@@ -45,14 +45,16 @@ void answerFontDialog(std::function<void(DialogRun&)> steps, bool accept)
         run.dialog = qobject_cast<QFontDialog*>(&dialog);
         if (run.dialog) {
             run.colorBox = dialog.findChild<QComboBox*>(QLatin1String(FontDialogColorBoxName));
-            run.applyButton = dialog.findChild<QPushButton*>(QLatin1String(FontDialogApplyButtonName));
+            run.applyButton
+                = dialog.findChild<QPushButton*>(QLatin1String(FontDialogApplyButtonName));
             steps(run);
         }
         accept ? dialog.accept() : dialog.reject();
     });
 }
 
-QFont chosenFont(const QString& family, int points, bool bold, bool italic, bool underline, bool strikeOut)
+QFont chosenFont(
+    const QString& family, int points, bool bold, bool italic, bool underline, bool strikeOut)
 {
     QFont font(family);
     font.setPointSize(points);
@@ -96,11 +98,13 @@ private Q_SLOTS:
                 run.choose(chosenFont(QStringLiteral("DejaVu Serif"), 14, true, true, true, true));
                 run.chooseColor(QStringLiteral("Red"));
                 run.apply();
-                run.choose(chosenFont(QStringLiteral("DejaVu Sans Mono"), 20, false, false, false, false));
+                run.choose(
+                    chosenFont(QStringLiteral("DejaVu Sans Mono"), 20, false, false, false, false));
             },
             false);
         QVERIFY(!dialog.Execute());
-        const TFontSpec applied14{ QStringLiteral("DejaVu Serif"), 19, 0x0000FF, true, true, true, true };
+        const TFontSpec applied14 { QStringLiteral("DejaVu Serif"), 19, 0x0000FF, true, true, true,
+            true };
         QCOMPARE(applied, 1);
         QCOMPARE(seenByHandler, applied14);
         QCOMPARE(dialog.Font(), applied14);
@@ -124,13 +128,15 @@ private Q_SLOTS:
         dialog.Font().color = 0x123456; // none of the listed colours
         answerFontDialog(
             [colorChoice](DialogRun& run) {
-                run.choose(chosenFont(QStringLiteral("Liberation Serif"), 12, true, false, false, true));
+                run.choose(
+                    chosenFont(QStringLiteral("Liberation Serif"), 12, true, false, false, true));
                 if (!colorChoice.isEmpty())
                     run.chooseColor(colorChoice);
             },
             true);
         QVERIFY(dialog.Execute());
-        const TFontSpec expected{ QStringLiteral("Liberation Serif"), 16, expectedColor, true, false, false, true };
+        const TFontSpec expected { QStringLiteral("Liberation Serif"), 16, expectedColor, true,
+            false, false, true };
         QCOMPARE(dialog.Font(), expected);
     }
 
@@ -156,7 +162,8 @@ private Q_SLOTS:
         dialog.Font().height = height;
         const TFontSpec before = dialog.Font();
         int pointsShown = 0;
-        answerFontDialog([&](DialogRun& run) { pointsShown = run.dialog->currentFont().pointSize(); }, true);
+        answerFontDialog(
+            [&](DialogRun& run) { pointsShown = run.dialog->currentFont().pointSize(); }, true);
         QVERIFY(dialog.Execute());
         QCOMPARE(pointsShown, shownPoints);
         QCOMPARE(dialog.Font(), before);
@@ -209,7 +216,8 @@ private Q_SLOTS:
             },
             true);
         QVERIFY(dialog.Execute());
-        const TFontSpec expected{ QStringLiteral("DejaVu Sans"), 12, 0x0000FF, false, true, false, false };
+        const TFontSpec expected { QStringLiteral("DejaVu Sans"), 12, 0x0000FF, false, true, false,
+            false };
         QCOMPARE(dialog.Font(), expected);
     }
 
@@ -224,15 +232,17 @@ private Q_SLOTS:
         bool openAfterApply = false;
         answerFontDialog(
             [&](DialogRun& run) {
-                run.choose(chosenFont(QStringLiteral("DejaVu Serif"), 10, false, false, false, false));
+                run.choose(
+                    chosenFont(QStringLiteral("DejaVu Serif"), 10, false, false, false, false));
                 run.apply();
                 openAfterApply = run.dialog->isVisible();
             },
             false);
         QVERIFY(!dialog.Execute());
-        QCOMPARE(reported, QStringList{ QStringLiteral("cannot apply") });
+        QCOMPARE(reported, QStringList { QStringLiteral("cannot apply") });
         QVERIFY(openAfterApply);
-        QCOMPARE(dialog.Font().name, QStringLiteral("DejaVu Serif")); // taken before the handler failed
+        QCOMPARE(
+            dialog.Font().name, QStringLiteral("DejaVu Serif")); // taken before the handler failed
     }
 };
 

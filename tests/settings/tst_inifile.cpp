@@ -10,7 +10,8 @@
 namespace {
 
 // The message of the error a write raises, or empty when it raises none.
-QString writeError(const TIniFile& ini, const QString& section, const QString& key, const QString& value)
+QString writeError(
+    const TIniFile& ini, const QString& section, const QString& key, const QString& value)
 {
     try {
         ini.WriteIniString(section, key, value);
@@ -29,10 +30,7 @@ private:
     ScratchFolder m_files;
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_files.Renew());
-    }
+    void init() { QVERIFY(m_files.Renew()); }
 
     // Each text is stored in quotes so that it reaches the integer reader
     // exactly, leading and trailing blanks included.
@@ -80,7 +78,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, expected);
         writeBytes(m_files.ini, "[Position]\nLeft=\"" + text.toUtf8() + "\"\n");
-        QCOMPARE(TIniFile(m_files.ini).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), -99), expected);
+        QCOMPARE(TIniFile(m_files.ini)
+                     .ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), -99),
+            expected);
     }
 
     void readString_data()
@@ -92,35 +92,43 @@ private Q_SLOTS:
         QTest::newRow("no section") << QByteArray("[Other]\nName=Arial\n") << dflt;
         QTest::newRow("no key") << QByteArray("[Font]\nSize=10\n") << dflt;
         QTest::newRow("empty value") << QByteArray("[Font]\nName=\n") << "";
-        QTest::newRow("blanks around") << QByteArray("  [ Font ]  \n \t Name \t=  Arial Narrow \t\n")
-                                       << "Arial Narrow";
+        QTest::newRow("blanks around")
+            << QByteArray("  [ Font ]  \n \t Name \t=  Arial Narrow \t\n") << "Arial Narrow";
         QTest::newRow("letter case") << QByteArray("[FONT]\nname=Arial\n") << "Arial";
         QTest::newRow("quoted") << QByteArray("[Font]\nName=\"  Arial \"\n") << "  Arial ";
         QTest::newRow("CRLF") << QByteArray("[Font]\r\nName=Arial\r\n") << "Arial";
         QTest::newRow("no final line break") << QByteArray("[Font]\nName=Arial") << "Arial";
         QTest::newRow("equals in value") << QByteArray("[Font]\nName=a=b\n") << "a=b";
         QTest::newRow("first of two keys") << QByteArray("[Font]\nName=One\nName=Two\n") << "One";
-        QTest::newRow("only the first section") << QByteArray("[Font]\nSize=1\n[Font]\nName=Two\n") << dflt;
+        QTest::newRow("only the first section")
+            << QByteArray("[Font]\nSize=1\n[Font]\nName=Two\n") << dflt;
         QTest::newRow("comment lines") << QByteArray("[Font]\n;Name=One\n#Name=Two\n") << dflt;
         QTest::newRow("before any section") << QByteArray("Name=One\n[Font]\n") << dflt;
-        QTest::newRow("key of the next section") << QByteArray("[Font]\n[Other]\nName=One\n") << dflt;
-        QTest::newRow("UTF-8") << QByteArray("[Font]\nName=Caf\xc3\xa9\n") << QStringLiteral("Caf\u00e9");
-        QTest::newRow("invalid UTF-8") << QByteArray("[Font]\nName=a\xff" "b\n") << QStringLiteral("a\uFFFDb");
-        QTest::newRow("NUL in value") << QByteArray("[Font]\nName=a\0b\n", 16) << QString::fromUtf8("a\0b", 3);
-        QTest::newRow("long value cut") << QByteArray("[Font]\nName=" + QByteArray(2000, 'x') + "\n")
-                                        << QString(1023, u'x');
+        QTest::newRow("key of the next section")
+            << QByteArray("[Font]\n[Other]\nName=One\n") << dflt;
+        QTest::newRow("UTF-8") << QByteArray("[Font]\nName=Caf\xc3\xa9\n")
+                               << QStringLiteral("Caf\u00e9");
+        QTest::newRow("invalid UTF-8") << QByteArray("[Font]\nName=a\xff"
+                                                     "b\n")
+                                       << QStringLiteral("a\uFFFDb");
+        QTest::newRow("NUL in value")
+            << QByteArray("[Font]\nName=a\0b\n", 16) << QString::fromUtf8("a\0b", 3);
+        QTest::newRow("long value cut")
+            << QByteArray("[Font]\nName=" + QByteArray(2000, 'x') + "\n") << QString(1023, u'x');
         // A character of two UTF-16 units at the cut is left out whole.
         QTest::newRow("cut before a surrogate pair")
-            << QByteArray("[Font]\nName=" + QByteArray(1022, 'x') + "\xf0\x9f\x98\x80\n") << QString(1022, u'x');
+            << QByteArray("[Font]\nName=" + QByteArray(1022, 'x') + "\xf0\x9f\x98\x80\n")
+            << QString(1022, u'x');
     }
     void readString()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
         writeBytes(m_files.ini, content);
-        QCOMPARE(TIniFile(m_files.ini).ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"),
-                                                QStringLiteral("<default>")),
-                 expected);
+        QCOMPARE(TIniFile(m_files.ini)
+                     .ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"),
+                         QStringLiteral("<default>")),
+            expected);
     }
 
     // A missing file, a folder, or a FIFO (whose opening would block) at the
@@ -128,17 +136,22 @@ private Q_SLOTS:
     void readWhatIsNoFile()
     {
         const TIniFile missing(m_files.ini);
-        QCOMPARE(missing.ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("d")),
-                 QStringLiteral("d"));
+        QCOMPARE(missing.ReadIniString(
+                     QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("d")),
+            QStringLiteral("d"));
         QVERIFY(!QFile::exists(m_files.ini));
 
         const QString folder = m_files.dir.filePath(QStringLiteral("folder.ini"));
         QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(TIniFile(folder).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 5), 5);
+        QCOMPARE(
+            TIniFile(folder).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 5),
+            5);
 
         const QString fifo = m_files.dir.filePath(QStringLiteral("fifo.ini"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QCOMPARE(TIniFile(fifo).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 6), 6);
+        QCOMPARE(
+            TIniFile(fifo).ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 6),
+            6);
     }
 
     // Section Font, key Name.
@@ -148,33 +161,42 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("new file") << false << QByteArray() << "Arial" << QByteArray("[Font]\nName=Arial\n");
-        QTest::newRow("empty file") << true << QByteArray("") << "Arial" << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("new file") << false << QByteArray() << "Arial"
+                                  << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("empty file")
+            << true << QByteArray("") << "Arial" << QByteArray("[Font]\nName=Arial\n");
         QTest::newRow("value replaced, case and blanks kept")
-            << true << QByteArray("[font]\n  NAME = Old  \nSize=10\n") << "Arial" << QByteArray("[font]\n  NAME = Arial\nSize=10\n");
+            << true << QByteArray("[font]\n  NAME = Old  \nSize=10\n") << "Arial"
+            << QByteArray("[font]\n  NAME = Arial\nSize=10\n");
         QTest::newRow("key after the section's last key")
             << true << QByteArray("[Font]\nSize=10\n\n; colours\n[Other]\nName=x\n") << "Arial"
             << QByteArray("[Font]\nSize=10\nName=Arial\n\n; colours\n[Other]\nName=x\n");
-        QTest::newRow("key after a bare header") << true << QByteArray("[Font]\n[Other]\n") << "Arial"
-                                                 << QByteArray("[Font]\nName=Arial\n[Other]\n");
+        QTest::newRow("key after a bare header")
+            << true << QByteArray("[Font]\n[Other]\n") << "Arial"
+            << QByteArray("[Font]\nName=Arial\n[Other]\n");
         QTest::newRow("key after a last line without break")
-            << true << QByteArray("[Font]\nSize=10") << "Arial" << QByteArray("[Font]\nSize=10\nName=Arial\n");
+            << true << QByteArray("[Font]\nSize=10") << "Arial"
+            << QByteArray("[Font]\nSize=10\nName=Arial\n");
         QTest::newRow("section after a last line without break")
-            << true << QByteArray("[Other]\nx=1") << "Arial" << QByteArray("[Other]\nx=1\n[Font]\nName=Arial\n");
-        QTest::newRow("CRLF kept on replace") << true << QByteArray("[Font]\r\nName=Old\r\n") << "Arial"
-                                              << QByteArray("[Font]\r\nName=Arial\r\n");
-        QTest::newRow("CRLF for new lines") << true << QByteArray("[Other]\r\nx=1\r\n") << "Arial"
-                                            << QByteArray("[Other]\r\nx=1\r\n[Font]\r\nName=Arial\r\n");
+            << true << QByteArray("[Other]\nx=1") << "Arial"
+            << QByteArray("[Other]\nx=1\n[Font]\nName=Arial\n");
+        QTest::newRow("CRLF kept on replace") << true << QByteArray("[Font]\r\nName=Old\r\n")
+                                              << "Arial" << QByteArray("[Font]\r\nName=Arial\r\n");
+        QTest::newRow("CRLF for new lines")
+            << true << QByteArray("[Other]\r\nx=1\r\n") << "Arial"
+            << QByteArray("[Other]\r\nx=1\r\n[Font]\r\nName=Arial\r\n");
         // Comments and blank lines after a section's last key go with what follows.
         QTest::newRow("comment is no key") << true << QByteArray("[Font]\n;Name=Old\n") << "Arial"
                                            << QByteArray("[Font]\nName=Arial\n;Name=Old\n");
         QTest::newRow("first of two sections")
             << true << QByteArray("[Font]\nSize=1\n[Other]\n[FONT]\nName=Old\n") << "Arial"
             << QByteArray("[Font]\nSize=1\nName=Arial\n[Other]\n[FONT]\nName=Old\n");
-        QTest::newRow("outer blanks quoted") << false << QByteArray() << "  Arial " << QByteArray("[Font]\nName=\"  Arial \"\n");
+        QTest::newRow("outer blanks quoted")
+            << false << QByteArray() << "  Arial " << QByteArray("[Font]\nName=\"  Arial \"\n");
         QTest::newRow("quoted text quoted again")
             << false << QByteArray() << "\"Arial\"" << QByteArray("[Font]\nName=\"\"Arial\"\"\n");
-        QTest::newRow("empty value") << true << QByteArray("[Font]\nName=Old\n") << "" << QByteArray("[Font]\nName=\n");
+        QTest::newRow("empty value")
+            << true << QByteArray("[Font]\nName=Old\n") << "" << QByteArray("[Font]\nName=\n");
     }
     void write()
     {
@@ -187,7 +209,9 @@ private Q_SLOTS:
         const TIniFile ini(m_files.ini);
         ini.WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), value);
         QCOMPARE(readBytes(m_files.ini), after);
-        QCOMPARE(ini.ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("<none>")), value);
+        QCOMPARE(ini.ReadIniString(
+                     QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("<none>")),
+            value);
     }
 
     void writeKinds()
@@ -196,8 +220,10 @@ private Q_SLOTS:
         ini.WriteIniInteger(QStringLiteral("S"), QStringLiteral("Negative"), -2147483640);
         ini.WriteIniBool(QStringLiteral("S"), QStringLiteral("On"), true);
         ini.WriteIniBool(QStringLiteral("S"), QStringLiteral("Off"), false);
-        ini.WriteIniString(QStringLiteral("S"), QStringLiteral("Lines"), QStringLiteral("a\r\nb\nc"));
-        QCOMPARE(readBytes(m_files.ini), QByteArray("[S]\nNegative=-2147483640\nOn=1\nOff=0\nLines=a  b c\n"));
+        ini.WriteIniString(
+            QStringLiteral("S"), QStringLiteral("Lines"), QStringLiteral("a\r\nb\nc"));
+        QCOMPARE(readBytes(m_files.ini),
+            QByteArray("[S]\nNegative=-2147483640\nOn=1\nOff=0\nLines=a  b c\n"));
     }
 
     // Whatever the file holds, reading gives the defaults without error, and
@@ -217,8 +243,9 @@ private Q_SLOTS:
         writeBytes(m_files.ini, junk);
         const TIniFile ini(m_files.ini);
         QCOMPARE(ini.ReadIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 42), 42);
-        QCOMPARE(ini.ReadIniString(QStringLiteral("FileInfoFont"), QStringLiteral("Name"), QStringLiteral("d")),
-                 QStringLiteral("d"));
+        QCOMPARE(ini.ReadIniString(
+                     QStringLiteral("FileInfoFont"), QStringLiteral("Name"), QStringLiteral("d")),
+            QStringLiteral("d"));
         ini.WriteIniInteger(QStringLiteral("Position"), QStringLiteral("Left"), 7);
         const QByteArray after = readBytes(m_files.ini);
         QVERIFY(after.startsWith(junk));
@@ -243,11 +270,13 @@ private Q_SLOTS:
         const QString readOnly = m_files.dir.filePath(QStringLiteral("readonly.ini"));
         const QByteArray original("[Font]\nName=Old\n");
         writeBytes(readOnly, original);
-        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
         const QString path = m_files.dir.filePath(name);
-        QCOMPARE(writeError(TIniFile(path), QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New")),
-                 QStringLiteral("Unable to write to ") + path);
+        QCOMPARE(writeError(TIniFile(path), QStringLiteral("Font"), QStringLiteral("Name"),
+                     QStringLiteral("New")),
+            QStringLiteral("Unable to write to ") + path);
         QCOMPARE(readBytes(readOnly), original);
         QCOMPARE(m_files.dir.entryList(QDir::Files | QDir::Hidden).size(), 2); // no stray new file
     }
@@ -257,7 +286,8 @@ private Q_SLOTS:
     void replacementKeepsModeAndLink()
     {
         writeBytes(m_files.ini, "[Font]\nName=Old\n");
-        QVERIFY(QFile::setPermissions(m_files.ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions(
+            m_files.ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const TIniFile ini(m_files.ini);
         ini.WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
         QCOMPARE(modeOf(m_files.ini), mode_t(0640));
@@ -265,7 +295,8 @@ private Q_SLOTS:
 
         const QString link = m_files.dir.filePath(QStringLiteral("link.ini"));
         QVERIFY(QFile::link(m_files.ini, link));
-        TIniFile(link).WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Linked"));
+        TIniFile(link).WriteIniString(
+            QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Linked"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=Linked\n"));
     }

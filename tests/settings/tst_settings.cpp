@@ -67,11 +67,15 @@ public:
     double PixelsPerInch() const override { return ppi; }
 };
 
-bool cursorOverridden() { return QGuiApplication::overrideCursor() != nullptr; }
+bool cursorOverridden()
+{
+    return QGuiApplication::overrideCursor() != nullptr;
+}
 
 bool waitCursorShown()
 {
-    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    return QGuiApplication::overrideCursor()
+        && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 // The file FakeWindow's values give, with the date/time font bold and the
@@ -123,17 +127,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("extension") << "C:\\Tools\\app.exe" << "C:\\Tools\\app.ini";
-        QTest::newRow("no extension") << "C:\\Tools\\app" << "C:\\Tools\\app.ini";
-        QTest::newRow("two dots") << "C:\\Tools\\my.app.exe" << "C:\\Tools\\my.app.ini";
-        QTest::newRow("dot in a folder") << "C:\\Data.old\\app" << "C:\\Data.old\\app.ini";
-        QTest::newRow("trailing dot") << "C:\\Tools\\app." << "C:\\Tools\\app.ini";
-        QTest::newRow("drive relative") << "C:app" << "C:app.ini";
-        QTest::newRow("Linux") << "/usr/bin/stampkin" << "/usr/bin/stampkin.ini";
-        QTest::newRow("Linux dot in a folder") << "/opt/app.d/stampkin" << "/opt/app.d/stampkin.ini";
-        QTest::newRow("Linux extension") << "/home/me/build/stampkin.bin" << "/home/me/build/stampkin.ini";
-        QTest::newRow("Linux hidden name") << "/home/me/.stampkin" << "/home/me/.ini";
-        QTest::newRow("relative") << "./stampkin" << "./stampkin.ini";
+        QTest::newRow("extension") << "C:\\Tools\\app.exe"
+                                   << "C:\\Tools\\app.ini";
+        QTest::newRow("no extension") << "C:\\Tools\\app"
+                                      << "C:\\Tools\\app.ini";
+        QTest::newRow("two dots") << "C:\\Tools\\my.app.exe"
+                                  << "C:\\Tools\\my.app.ini";
+        QTest::newRow("dot in a folder") << "C:\\Data.old\\app"
+                                         << "C:\\Data.old\\app.ini";
+        QTest::newRow("trailing dot") << "C:\\Tools\\app."
+                                      << "C:\\Tools\\app.ini";
+        QTest::newRow("drive relative") << "C:app"
+                                        << "C:app.ini";
+        QTest::newRow("Linux") << "/usr/bin/stampkin"
+                               << "/usr/bin/stampkin.ini";
+        QTest::newRow("Linux dot in a folder") << "/opt/app.d/stampkin"
+                                               << "/opt/app.d/stampkin.ini";
+        QTest::newRow("Linux extension") << "/home/me/build/stampkin.bin"
+                                         << "/home/me/build/stampkin.ini";
+        QTest::newRow("Linux hidden name") << "/home/me/.stampkin"
+                                           << "/home/me/.ini";
+        QTest::newRow("relative") << "./stampkin"
+                                  << "./stampkin.ini";
     }
     void iniFileNameFor()
     {
@@ -150,13 +165,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("configHome");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("writable folder") << "bin/stampkin" << "cfg" << "bin/stampkin.ini";
-        QTest::newRow("folder not writable") << "plain/bin/stampkin" << "cfg" << "cfg/stampkin/stampkin.ini";
-        QTest::newRow("folder missing") << "none/stampkin" << "cfg" << "cfg/stampkin/stampkin.ini";
-        QTest::newRow("default config home") << "plain/bin/stampkin" << "" << "home/.config/stampkin/stampkin.ini";
-        QTest::newRow("relative config home ignored")
-            << "plain/bin/stampkin" << "relative" << "home/.config/stampkin/stampkin.ini";
-        QTest::newRow("no executable path") << "" << "cfg" << "cfg/stampkin/stampkin.ini";
+        QTest::newRow("writable folder") << "bin/stampkin"
+                                         << "cfg"
+                                         << "bin/stampkin.ini";
+        QTest::newRow("folder not writable") << "plain/bin/stampkin"
+                                             << "cfg"
+                                             << "cfg/stampkin/stampkin.ini";
+        QTest::newRow("folder missing") << "none/stampkin"
+                                        << "cfg"
+                                        << "cfg/stampkin/stampkin.ini";
+        QTest::newRow("default config home") << "plain/bin/stampkin"
+                                             << ""
+                                             << "home/.config/stampkin/stampkin.ini";
+        QTest::newRow("relative config home ignored") << "plain/bin/stampkin"
+                                                      << "relative"
+                                                      << "home/.config/stampkin/stampkin.ini";
+        QTest::newRow("no executable path") << ""
+                                            << "cfg"
+                                            << "cfg/stampkin/stampkin.ini";
     }
     void resolveIniFileName()
     {
@@ -175,7 +201,8 @@ private Q_SLOTS:
         else
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_files.dir.filePath(configHome)));
 
-        const QString resolved = ResolveIniFileName(executable.isEmpty() ? QString() : m_files.dir.filePath(executable));
+        const QString resolved = ResolveIniFileName(
+            executable.isEmpty() ? QString() : m_files.dir.filePath(executable));
 
         qputenv("HOME", oldHome);
         oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
@@ -207,7 +234,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("heightBack");
         QTest::newRow("13 px at 96") << 13 << 96.0 << 10 << 13;
         QTest::newRow("16 px at 96") << 16 << 96.0 << 12 << 16;
-        QTest::newRow("half up") << 2 << 96.0 << 2 << 3;        // 1.5 pt; 2 pt are 2.67 px
+        QTest::newRow("half up") << 2 << 96.0 << 2 << 3; // 1.5 pt; 2 pt are 2.67 px
         QTest::newRow("half away from zero") << -2 << 96.0 << -2 << -3;
         QTest::newRow("13 px at 120") << 13 << 120.0 << 8 << 13; // 7.8 pt; 8 pt are 13.3 px
         QTest::newRow("17 px at 120") << 17 << 120.0 << 10 << 17;
@@ -248,10 +275,11 @@ private Q_SLOTS:
 
     void loadEveryKey()
     {
-        writeBytes(m_files.ini, "[Position]\nLeft=-5\nTop=7\nWidth=800\nHeight=600\nDirWidth=300\n"
-                           "[FileInfoFont]\nName=DejaVu Sans\nSize=12\nColor=255\nBold=1\nItalic=1\n"
-                           "[DateTimeFont]\nName=Liberation Serif\nSize=8\nColor=255\nBold=0\nItalic=1\n"
-                           "[Options]\nCalendar=1\n");
+        writeBytes(m_files.ini,
+            "[Position]\nLeft=-5\nTop=7\nWidth=800\nHeight=600\nDirWidth=300\n"
+            "[FileInfoFont]\nName=DejaVu Sans\nSize=12\nColor=255\nBold=1\nItalic=1\n"
+            "[DateTimeFont]\nName=Liberation Serif\nSize=8\nColor=255\nBold=0\nItalic=1\n"
+            "[Options]\nCalendar=1\n");
         FakeWindow window;
         window.ppi = 120.0;
         window.dateTime.bold = true;
@@ -261,10 +289,11 @@ private Q_SLOTS:
         QCOMPARE(window.width, 800);
         QCOMPARE(window.height, 600);
         QCOMPARE(window.dirWidth, 300);
-        TFontSpec fileInfo{ QStringLiteral("DejaVu Sans"), 20, 255, true, true, false, false };
+        TFontSpec fileInfo { QStringLiteral("DejaVu Sans"), 20, 255, true, true, false, false };
         QCOMPARE(window.fileInfo, fileInfo);
         // The date/time font keeps its colour: it has none in the file.
-        TFontSpec dateTime{ QStringLiteral("Liberation Serif"), 13, clWindowText, false, true, false, false };
+        TFontSpec dateTime { QStringLiteral("Liberation Serif"), 13, clWindowText, false, true,
+            false, false };
         QCOMPARE(window.dateTime, dateTime);
         QVERIFY(DropDownCalendar());
     }
@@ -288,7 +317,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         QFETCH(bool, current);
         QFETCH(bool, expected);
-        writeBytes(m_files.ini, "[FileInfoFont]\nBold=" + value + "\n[DateTimeFont]\nItalic=" + value + "\n");
+        writeBytes(m_files.ini,
+            "[FileInfoFont]\nBold=" + value + "\n[DateTimeFont]\nItalic=" + value + "\n");
         FakeWindow window;
         window.fileInfo.bold = current;
         window.dateTime.italic = current;
@@ -304,7 +334,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty keeps the face") << QByteArray("") << "Arial";
         QTest::newRow("cut to 31") << QByteArray(40, 'n') << QString(31, u'n');
-        QTest::newRow("UTF-8") << QByteArray("Noto Sans \xe6\x97\xa5\xe6\x9c\xac") << QStringLiteral("Noto Sans \u65E5\u672C");
+        QTest::newRow("UTF-8") << QByteArray("Noto Sans \xe6\x97\xa5\xe6\x9c\xac")
+                               << QStringLiteral("Noto Sans \u65E5\u672C");
     }
     void loadFaceName()
     {
@@ -366,8 +397,9 @@ private Q_SLOTS:
     // leaves load with the cursor taken back and what came before applied.
     void loadErrorPassesOn()
     {
-        writeBytes(m_files.ini, "[Position]\nLeft=1\n[FileInfoFont]\nSize=20\n[DateTimeFont]\nSize=20\n"
-                           "[Options]\nCalendar=1\n");
+        writeBytes(m_files.ini,
+            "[Position]\nLeft=1\n[FileInfoFont]\nSize=20\n[DateTimeFont]\nSize=20\n"
+            "[Options]\nCalendar=1\n");
         FakeWindow window;
         bool waitDuringLoad = false;
         int leftWhenFontApplied = 0;
@@ -388,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(leftWhenFontApplied, 1);
         QCOMPARE(window.fileInfo.height, 27);
         QCOMPARE(window.dateTime.height, 27); // set before its apply failed
-        QVERIFY(!DropDownCalendar());        // never reached
+        QVERIFY(!DropDownCalendar()); // never reached
     }
 
     void saveFromScratch()
@@ -474,7 +506,8 @@ private Q_SLOTS:
         FakeWindow window;
         window.left = -30;
         window.fileInfo = { QStringLiteral("DejaVu Serif"), 16, 0x00FF00, true, false, true, true };
-        window.dateTime = { QStringLiteral("DejaVu Sans Mono"), 19, 0x0000FF, false, true, true, false };
+        window.dateTime
+            = { QStringLiteral("DejaVu Sans Mono"), 19, 0x0000FF, false, true, true, false };
         SetDropDownCalendar(true);
         QVERIFY(SaveSettings(window));
         QVERIFY(!readBytes(m_files.ini).contains("nderline"));
@@ -484,9 +517,12 @@ private Q_SLOTS:
         loaded.dateTime.underline = true;
         LoadSettings(loaded);
         QCOMPARE(loaded.left, -30);
-        QCOMPARE(loaded.fileInfo, (TFontSpec{ QStringLiteral("DejaVu Serif"), 16, 0x00FF00, true, false, false, false }));
+        QCOMPARE(loaded.fileInfo,
+            (TFontSpec {
+                QStringLiteral("DejaVu Serif"), 16, 0x00FF00, true, false, false, false }));
         QCOMPARE(loaded.dateTime,
-                 (TFontSpec{ QStringLiteral("DejaVu Sans Mono"), 19, clWindowText, false, true, false, false }));
+            (TFontSpec {
+                QStringLiteral("DejaVu Sans Mono"), 19, clWindowText, false, true, false, false }));
         QVERIFY(DropDownCalendar());
     }
 
@@ -509,8 +545,9 @@ private Q_SLOTS:
         writeBytes(m_files.dir.filePath(QStringLiteral("plain")), "a file, not a folder");
         const QString path = m_files.dir.filePath(QStringLiteral("plain/stampkin.ini"));
         SetIniFileName(path);
-        const Answer ways[] = { ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("Cancel")),
-                                PressKey(Qt::Key_Escape), CloseWindow(), PressKey(Qt::Key_Return) };
+        const Answer ways[]
+            = { ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("Cancel")),
+                  PressKey(Qt::Key_Escape), CloseWindow(), PressKey(Qt::Key_Return) };
         bool cursorDuringBox = true;
         Enqueue([&, answer = ways[way]](QDialog& box) {
             cursorDuringBox = cursorOverridden();
@@ -518,7 +555,8 @@ private Q_SLOTS:
         });
         FakeWindow window;
         QCOMPARE(SaveSettings(window), result);
-        QCOMPARE(ShownMessages(), QStringList{ QStringLiteral("Error: Unable to write to ") + path });
+        QCOMPARE(
+            ShownMessages(), QStringList { QStringLiteral("Error: Unable to write to ") + path });
         QVERIFY(!cursorDuringBox);
     }
 
@@ -530,7 +568,8 @@ private Q_SLOTS:
         window.onFileInfoFont = [this] { QFile::setPermissions(m_files.ini, QFile::ReadOwner); };
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QVERIFY(!SaveSettings(window));
-        QCOMPARE(readBytes(m_files.ini), QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
+        QCOMPARE(readBytes(m_files.ini),
+            QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
         QCOMPARE(ShownMessages().size(), 1);
     }
 

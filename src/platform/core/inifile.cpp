@@ -17,7 +17,10 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 QByteArrayView trimBlanks(QByteArrayView text)
 {
@@ -159,10 +162,11 @@ std::optional<QByteArray> readRegularFile(const QString& fileName)
 bool isWritableFile(const QString& fileName)
 {
     const QByteArray path = QFile::encodeName(fileName);
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.constData(), &status) != 0)
         return false;
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.constData(), W_OK) == 0;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+        && ::access(path.constData(), W_OK) == 0;
 }
 
 // The current contents of the file to be rewritten (empty for a new file, whose
@@ -211,7 +215,8 @@ TIniFile::TIniFile(QString fileName)
 {
 }
 
-QString TIniFile::ReadIniString(const QString& section, const QString& key, const QString& defaultValue) const
+QString TIniFile::ReadIniString(
+    const QString& section, const QString& key, const QString& defaultValue) const
 {
     const std::optional<QByteArray> content = readRegularFile(m_fileName);
     if (!content)
@@ -236,7 +241,8 @@ bool TIniFile::ReadIniBool(const QString& section, const QString& key, bool defa
     return ReadIniInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteIniString(const QString& section, const QString& key, const QString& value) const
+void TIniFile::WriteIniString(
+    const QString& section, const QString& key, const QString& value) const
 {
     QByteArray content = contentsToRewrite(m_fileName);
     const KeyPlace place = findKey(content, section, key);

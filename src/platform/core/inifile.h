@@ -17,9 +17,10 @@
 //
 // The format as this reader sees it:
 // - A line whose first non-blank character is "[" starts a section; its name
-//   runs to the next "]". Lines starting with ";" or "#" are comments. Any
-//   other line with an "=" is a key; lines before the first section belong to
-//   none. Blanks around names and values do not count.
+//   runs to the next "]" or the line's end. Lines starting with ";" or "#" are
+//   comments. Any other line with an "=" is a key; lines before the first
+//   section belong to none. Blanks around names and values do not count.
+// - Lines end in LF or CRLF; new lines follow the file's first line end.
 // - Section and key names match ignoring letter case; the first section of a
 //   name, and the first key of a name within it, are the ones read and set.
 // - Values are UTF-8. A value wrapped in double quotes is read without them;
@@ -32,7 +33,8 @@ public:
 
     // The key's value, or defaultValue when the file, the section or the key
     // is missing. At most MaxIniValueLength characters are returned.
-    QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) const;
+    QString ReadIniString(
+        const QString& section, const QString& key, const QString& defaultValue) const;
     // The key's value in one of the forms ParseIniInteger takes, else defaultValue.
     int ReadIniInteger(const QString& section, const QString& key, int defaultValue) const;
     // Read as an integer; any value other than 0 is true.

@@ -42,4 +42,7 @@ void SetWaitCursor(Qt::CursorShape cursor)
     SetScreenCursor(QCursor(cursor));
 }
 
-void RestoreCursor() { SetScreenCursor(savedCursor()); }
+void RestoreCursor()
+{
+    SetScreenCursor(savedCursor());
+}

@@ -28,10 +28,22 @@ struct NamedColor {
 
 // The sixteen colours every font dialog of the classic desktops offers.
 constexpr NamedColor ClassicColors[] = {
-    { "Black", 0x000000 }, { "Maroon", 0x000080 }, { "Green", 0x008000 }, { "Olive", 0x008080 },
-    { "Navy", 0x800000 }, { "Purple", 0x800080 }, { "Teal", 0x808000 }, { "Gray", 0x808080 },
-    { "Silver", 0xC0C0C0 }, { "Red", 0x0000FF }, { "Lime", 0x00FF00 }, { "Yellow", 0x00FFFF },
-    { "Blue", 0xFF0000 }, { "Fuchsia", 0xFF00FF }, { "Aqua", 0xFFFF00 }, { "White", 0xFFFFFF },
+    { "Black", 0x000000 },
+    { "Maroon", 0x000080 },
+    { "Green", 0x008000 },
+    { "Olive", 0x008080 },
+    { "Navy", 0x800000 },
+    { "Purple", 0x800080 },
+    { "Teal", 0x808000 },
+    { "Gray", 0x808080 },
+    { "Silver", 0xC0C0C0 },
+    { "Red", 0x0000FF },
+    { "Lime", 0x00FF00 },
+    { "Yellow", 0x00FFFF },
+    { "Blue", 0xFF0000 },
+    { "Fuchsia", 0xFF00FF },
+    { "Aqua", 0xFFFF00 },
+    { "White", 0xFFFFFF },
 };
 
 QFont dialogFont(const TFontSpec& spec, double pixelsPerInch)
@@ -79,7 +91,8 @@ QComboBox* addColorBox(QFontDialog& dialog, quint32 current)
 {
     auto* box = new QComboBox(&dialog);
     box->setObjectName(QLatin1String(FontDialogColorBoxName));
-    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())), QStringLiteral("Window Text"), clWindowText);
+    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())), QStringLiteral("Window Text"),
+        clWindowText);
     for (const NamedColor& color : ClassicColors)
         box->addItem(swatch(ToQColor(color.value)), QString::fromLatin1(color.name), color.value);
     // A colour that is none of these leaves the box without a selection.
@@ -146,10 +159,11 @@ bool TFontDialog::Execute()
     }
     bool colorChanged = false;
     if (colorBox) {
-        QObject::connect(colorBox, &QComboBox::currentIndexChanged, &dialog, [&dialog, colorBox, &colorChanged]() {
-            colorChanged = true;
-            showColorInSample(dialog, *colorBox);
-        });
+        QObject::connect(colorBox, &QComboBox::currentIndexChanged, &dialog,
+            [&dialog, colorBox, &colorChanged]() {
+                colorChanged = true;
+                showColorInSample(dialog, *colorBox);
+            });
     }
 
     auto takeChoice = [this, ppi, &dialog, &shown, colorBox](bool takeColor) {
@@ -172,7 +186,8 @@ bool TFontDialog::Execute()
 
     if (m_applyHandler) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-            QPushButton* apply = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::ApplyRole);
+            QPushButton* apply
+                = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::ApplyRole);
             apply->setObjectName(QLatin1String(FontDialogApplyButtonName));
             ConnectHandler(apply, &QPushButton::clicked, &dialog, [this, &takeChoice]() {
                 takeChoice(true);
