@@ -16,9 +16,15 @@ ClockFunction& activeClock()
 }
 } // namespace
 
-void SetClock(ClockFunction clock) { activeClock() = clock ? std::move(clock) : ClockFunction(SystemDateTime); }
+void SetClock(ClockFunction clock)
+{
+    activeClock() = clock ? std::move(clock) : ClockFunction(SystemDateTime);
+}
 
-void ResetClock() { activeClock() = SystemDateTime; }
+void ResetClock()
+{
+    activeClock() = SystemDateTime;
+}
 
 TDateTime SystemDateTime()
 {
@@ -29,4 +35,7 @@ TDateTime SystemDateTime()
     return LocalDateTimeOf(now.tv_sec, now.tv_nsec).value_or(0.0);
 }
 
-TDateTime CurrentDateTime() { return activeClock()(); }
+TDateTime CurrentDateTime()
+{
+    return activeClock()();
+}

@@ -38,8 +38,10 @@ TLocalTime splitFileDate(TFileDate fileDate)
 // The year must lie in 1980-2107; an odd second goes down.
 TFileDate packFields(const TLocalTime& local)
 {
-    const quint32 date = static_cast<quint32>(local.day + local.month * 32 + (local.year - FirstFileDateYear) * 512);
-    const quint32 time = static_cast<quint32>(local.second / 2 + local.minute * 32 + local.hour * 2048);
+    const quint32 date = static_cast<quint32>(
+        local.day + local.month * 32 + (local.year - FirstFileDateYear) * 512);
+    const quint32 time
+        = static_cast<quint32>(local.second / 2 + local.minute * 32 + local.hour * 2048);
     return static_cast<TFileDate>((date << 16) | time);
 }
 
@@ -49,13 +51,18 @@ bool isValidDate(const TLocalTime& local)
         && local.day <= DaysInMonth(local.year, local.month);
 }
 
-bool isValidTime(const TLocalTime& local) { return local.hour < 24 && local.minute < 60 && local.second < 60; }
+bool isValidTime(const TLocalTime& local)
+{
+    return local.hour < 24 && local.minute < 60 && local.second < 60;
+}
 
 // A name with a NUL byte would reach the system cut short, as another name.
-bool isPassableName(const QByteArray& name) { return !name.isEmpty() && !name.contains('\0'); }
+bool isPassableName(const QByteArray& name)
+{
+    return !name.isEmpty() && !name.contains('\0');
+}
 
-template <typename Call>
-int retryInterrupted(Call call)
+template <typename Call> int retryInterrupted(Call call)
 {
     int result = 0;
     do {
@@ -117,7 +124,7 @@ TFileDate ReadFileDate(const QByteArray& fileName)
 {
     if (!isPassableName(fileName))
         return NoFileDate;
-    struct stat status {};
+    struct stat status { };
     if (retryInterrupted([&] { return ::stat(fileName.constData(), &status); }) != 0)
         return NoFileDate;
     if (S_ISDIR(status.st_mode))
@@ -136,7 +143,8 @@ TDateTime UnpackFileDate(TFileDate fileDate)
     if (!isValidTime(local))
         throw EConvertError(QStringLiteral("Invalid argument to time encode"));
     const int msOfDay = local.hour * 3600000 + local.minute * 60000 + local.second * 1000;
-    return static_cast<double>(DaysFromCivil(local.year, local.month, local.day)) + msOfDay / MSecsPerDay;
+    return static_cast<double>(DaysFromCivil(local.year, local.month, local.day))
+        + msOfDay / MSecsPerDay;
 }
 
 TFileDate PackFileDate(TDateTime value)
@@ -175,7 +183,7 @@ int OpenFileForWrite(const QByteArray& path)
     DescriptorGuard fd(aboveZero(opened));
     if (fd.get() < 0)
         return -1;
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
     // A file without any write bit is read-only to the user, although root
@@ -202,7 +210,7 @@ int WriteFileDate(int handle, TFileDate fileDate)
         return errno != 0 ? errno : EIO;
     // The call succeeds on file systems that clamp or round what they store;
     // only what the file kept tells whether it now has the time asked for.
-    struct stat status {};
+    struct stat status { };
     if (retryInterrupted([&] { return ::fstat(handle, &status); }) != 0)
         return errno != 0 ? errno : EIO;
     if (status.st_mtim.tv_sec != *instant || status.st_mtim.tv_nsec != 0)
@@ -224,6 +232,12 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time)
 }
 
 namespace FileTimeTestHooks {
-void SetTimesFunctionForTest(SetTimesFunction setTimes) { g_setTimes = setTimes ? setTimes : ::futimens; }
-void ResetTimesFunction() { g_setTimes = ::futimens; }
+void SetTimesFunctionForTest(SetTimesFunction setTimes)
+{
+    g_setTimes = setTimes ? setTimes : ::futimens;
+}
+void ResetTimesFunction()
+{
+    g_setTimes = ::futimens;
+}
 } // namespace FileTimeTestHooks

@@ -68,7 +68,8 @@ std::optional<qint64> UnixSecondsOf(const TLocalTime& local)
     fields.tm_isdst = -1;
     const qint64 fromSystem = static_cast<qint64>(std::mktime(&fields));
 
-    const std::array<qint64, 3> candidates { wall - *offsetBefore, wall - *offsetAfter, fromSystem };
+    const std::array<qint64, 3> candidates { wall - *offsetBefore, wall - *offsetAfter,
+        fromSystem };
     std::optional<qint64> earliest;
     for (const qint64 candidate : candidates) {
         if (showsAs(candidate, wall) && (!earliest || candidate < *earliest))
@@ -85,8 +86,8 @@ std::optional<TDateTime> LocalDateTimeOf(qint64 unixSeconds, qint64 nanoseconds)
     const std::optional<TLocalTime> local = LocalTimeOf(unixSeconds);
     if (!local)
         return std::nullopt;
-    const qint64 msOfDay = (local->hour * 3600 + local->minute * 60 + local->second) * 1000
-        + nanoseconds / 1000000;
+    const qint64 msOfDay
+        = (local->hour * 3600 + local->minute * 60 + local->second) * 1000 + nanoseconds / 1000000;
     return static_cast<double>(DaysFromCivil(local->year, local->month, local->day))
         + static_cast<double>(msOfDay) / MSecsPerDay;
 }

@@ -9,7 +9,8 @@
 // separator, the leading zero of the hours, and a 12-hour clock with its
 // designator before or after the time. The locale's own format may name the
 // zone or spell the fields out in words ("14 h 05 min"), which a question
-// about a file's new time has no use for.
+// about a file's new time has no use for. One separator serves between all
+// three fields.
 
 namespace {
 struct TFormatItem {
@@ -107,24 +108,26 @@ struct TTimeSettings {
 
 TTimeSettings timeSettingsOf(const QLocale& locale)
 {
+    // The long format is the one the text follows. Where it spells the fields
+    // out in words ("H時mm分ss秒"), the short format usually does not
+    // ("H:mm"), and its clock is taken instead; failing both, the long
+    // format's clock with ":".
     const QList<TFormatItem> longItems = splitPattern(locale.timeFormat(QLocale::LongFormat));
     const QList<TFormatItem> shortItems = splitPattern(locale.timeFormat(QLocale::ShortFormat));
-
     TTimeSettings settings;
-    // The short format is the plainer one ("h:mm" where the long one reads
-    // "h시 m분 s초"), so its separator is looked at first.
-    QString separator = separatorOf(shortItems);
-    if (separator.isEmpty())
-        separator = separatorOf(longItems);
-    if (!separator.isEmpty())
+    const QList<TFormatItem>* clock = &longItems;
+    if (const QString separator = separatorOf(longItems); !separator.isEmpty()) {
         settings.separator = separator;
+    } else if (const QString separator = separatorOf(shortItems); !separator.isEmpty()) {
+        settings.separator = separator;
+        clock = &shortItems;
+    }
 
-    const QList<TFormatItem>& clock = indexOfField(longItems, { u'h', u'H' }) >= 0 ? longItems : shortItems;
-    const qsizetype hours = indexOfField(clock, { u'h', u'H' });
+    const qsizetype hours = indexOfField(*clock, { u'h', u'H' });
     if (hours < 0)
         return settings;
-    const qsizetype designator = indexOfField(clock, { u'a', u'A' });
-    settings.leadingZero = clock.at(hours).count >= 2;
+    const qsizetype designator = indexOfField(*clock, { u'a', u'A' });
+    settings.leadingZero = clock->at(hours).count >= 2;
     settings.twelveHour = designator >= 0;
     settings.designatorFirst = designator >= 0 && designator < hours;
     return settings;
@@ -146,6 +149,7 @@ QString TimeToText(TDateTime value, const QLocale& locale)
     QString format = hours + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
     // "Ap" is the locale's own designator text, in its own letter case.
     if (settings.twelveHour)
-        format = settings.designatorFirst ? QStringLiteral("Ap ") + format : format + QStringLiteral(" Ap");
+        format = settings.designatorFirst ? QStringLiteral("Ap ") + format
+                                          : format + QStringLiteral(" Ap");
     return locale.toString(TimeOf(value), format);
 }
