@@ -17,7 +17,7 @@ class FakeSystemCalls : public TSystemCalls {
 public:
     struct Failure {
         int error = 0;
-        int skip = 0;   // successful calls before the failures start
+        int skip = 0; // successful calls before the failures start
         int times = -1; // failures before it works again; -1 for ever
     };
 
@@ -44,7 +44,8 @@ public:
     QList<TVolumeLabel> labels;
 
     // One mountinfo line.
-    static QByteArray MountLine(const QByteArray& mountPoint, const QByteArray& type, const QByteArray& source)
+    static QByteArray MountLine(
+        const QByteArray& mountPoint, const QByteArray& type, const QByteArray& source)
     {
         QByteArray escaped = mountPoint;
         escaped.replace("\\", "\\134").replace(" ", "\\040");
@@ -82,7 +83,8 @@ public:
                 // Field by field: the system's record may be shorter than a dirent.
                 m_entry.d_ino = entry->d_ino;
                 m_entry.d_type = DT_UNKNOWN;
-                const size_t length = std::min(std::strlen(entry->d_name), sizeof m_entry.d_name - 1);
+                const size_t length
+                    = std::min(std::strlen(entry->d_name), sizeof m_entry.d_name - 1);
                 std::memcpy(m_entry.d_name, entry->d_name, length);
                 m_entry.d_name[length] = '\0';
                 entry = &m_entry;

@@ -22,14 +22,20 @@ inline bool MakeFile(const QByteArray& path, mode_t mode = 0644)
     return fd >= 0 && ::close(fd) == 0 && ::chmod(path.constData(), mode) == 0;
 }
 
-inline bool MakeFolder(const QByteArray& path) { return ::mkdir(path.constData(), 0755) == 0; }
+inline bool MakeFolder(const QByteArray& path)
+{
+    return ::mkdir(path.constData(), 0755) == 0;
+}
 
 inline bool MakeLink(const QByteArray& target, const QByteArray& path)
 {
     return ::symlink(target.constData(), path.constData()) == 0;
 }
 
-inline bool MakeFifo(const QByteArray& path) { return ::mkfifo(path.constData(), 0644) == 0; }
+inline bool MakeFifo(const QByteArray& path)
+{
+    return ::mkfifo(path.constData(), 0644) == 0;
+}
 
 // A bound socket leaves its entry behind once closed.
 inline bool MakeSocket(const QByteArray& path)

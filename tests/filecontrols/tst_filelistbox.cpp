@@ -76,7 +76,7 @@ void FileListBoxTest::init()
     m_startDirectory = CurrentDirectory();
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid());
-    m_folder = makeFolder("files", {"d.txt", "B.txt", "a.txt", "e.c", "C.c"});
+    m_folder = makeFolder("files", { "d.txt", "B.txt", "a.txt", "e.c", "C.c" });
     m_list = std::make_unique<TFileListBox>();
     m_list->resize(200, 300);
     m_list->show();
@@ -96,7 +96,7 @@ void FileListBoxTest::readListsAndResets()
     QCOMPARE(m_list->Mask(), QStringLiteral("*.*"));
     m_list->SetDirectory(m_folder);
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(items(), (Names {"a.txt", "B.txt", "C.c", "d.txt", "e.c"}));
+    QCOMPARE(items(), (Names { "a.txt", "B.txt", "C.c", "d.txt", "e.c" }));
     QCOMPARE(m_list->Directory(), m_folder);
     QCOMPARE(CurrentDirectory(), m_folder);
     QCOMPARE(m_list->ItemIndex(), 0);
@@ -129,7 +129,7 @@ void FileListBoxTest::maskReadsOnlyOnNewText()
     // Exact comparison: another letter case is another text.
     m_list->SetMask(QStringLiteral("*.TXT"));
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(items(), (Names {"a.txt", "B.txt", "d.txt", "f.txt"}));
+    QCOMPARE(items(), (Names { "a.txt", "B.txt", "d.txt", "f.txt" }));
     m_list->SetMask(QStringLiteral("*.TXT"));
     QCOMPARE(changes.size(), 1);
 
@@ -263,10 +263,14 @@ void FileListBoxTest::failingReadKeepsState_data()
     QTest::addColumn<int>("systemError");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("other folder unreadable") << QByteArray("folder") << QByteArray("opendir") << EACCES << "File access denied";
-    QTest::newRow("other folder gone") << QByteArray("folder") << QByteArray("chdir") << ENOENT << "File not found";
-    QTest::newRow("new mask, medium gone") << QByteArray("mask") << QByteArray("readdir") << EIO << "I/O error 21";
-    QTest::newRow("refresh, folder gone") << QByteArray("refresh") << QByteArray("chdir") << ENOENT << "File not found";
+    QTest::newRow("other folder unreadable")
+        << QByteArray("folder") << QByteArray("opendir") << EACCES << "File access denied";
+    QTest::newRow("other folder gone")
+        << QByteArray("folder") << QByteArray("chdir") << ENOENT << "File not found";
+    QTest::newRow("new mask, medium gone")
+        << QByteArray("mask") << QByteArray("readdir") << EIO << "I/O error 21";
+    QTest::newRow("refresh, folder gone")
+        << QByteArray("refresh") << QByteArray("chdir") << ENOENT << "File not found";
 }
 
 void FileListBoxTest::failingReadKeepsState()
@@ -275,7 +279,7 @@ void FileListBoxTest::failingReadKeepsState()
     QFETCH(QByteArray, call);
     QFETCH(int, systemError);
     QFETCH(QString, message);
-    const QByteArray other = makeFolder("other", {"x.txt"});
+    const QByteArray other = makeFolder("other", { "x.txt" });
     m_list->SetDirectory(m_folder);
     click(3);
     m_list->SetSelected(1, true);
@@ -285,9 +289,9 @@ void FileListBoxTest::failingReadKeepsState()
     FakeSystemCalls calls;
     const QByteArray failing = operation == "folder" ? other : m_folder;
     if (call == "chdir")
-        calls.changeDirFailures[failing] = {systemError};
+        calls.changeDirFailures[failing] = { systemError };
     else if (call == "opendir")
-        calls.openDirFailures[failing] = {systemError};
+        calls.openDirFailures[failing] = { systemError };
     calls.readDirFailAfter = call == "readdir" ? 1 : -1;
     calls.readDirError = systemError;
     try {
@@ -312,14 +316,15 @@ void FileListBoxTest::failingReadKeepsState()
 
 void FileListBoxTest::awkwardNamesStayAddressable()
 {
-    const Names names = {" blank", "-dash", "caf\xE9.txt", "new\nline", "semi;colon", "star*", "what?"};
+    const Names names
+        = { " blank", "-dash", "caf\xE9.txt", "new\nline", "semi;colon", "star*", "what?" };
     m_list->SetDirectory(makeFolder("awkward", names));
     QCOMPARE(m_list->Count(), names.size());
     for (int i = 0; i < m_list->Count(); ++i) {
         QVERIFY(names.contains(m_list->Item(i)));
         QVERIFY(!m_list->ItemText(i).contains(QLatin1Char('\n')));
         // A bare name resolves in the current directory, which is the list's folder.
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(m_list->Item(i).constData(), &info), 0);
     }
     const int latin1 = int(items().indexOf("caf\xE9.txt"));
@@ -342,7 +347,7 @@ void FileListBoxTest::rowsFollowTheFont()
     font.setPixelSize(pixelSize);
     m_list->setFont(font);
     QTRY_COMPARE(m_list->visualRect(m_list->model()->index(1, 0)).height(),
-                 std::max(16, QFontMetrics(font).height()));
+        std::max(16, QFontMetrics(font).height()));
 }
 
 QTEST_MAIN(FileListBoxTest)

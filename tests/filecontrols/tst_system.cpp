@@ -59,7 +59,8 @@ void SystemTest::init()
     QVERIFY(m_temp->isValid());
     m_folder = QFile::encodeName(m_temp->path()) + "/rules";
     QVERIFY(MakeFolder(m_folder));
-    QVERIFY(MakeFiles(m_folder, {"a.txt", "b.c", ".hidden", ".hidden.txt", "noext", "Readme", "README", "readme"}));
+    QVERIFY(MakeFiles(m_folder,
+        { "a.txt", "b.c", ".hidden", ".hidden.txt", "noext", "Readme", "README", "readme" }));
     QVERIFY(MakeFile(m_folder + "/readonly.txt", 0444));
     QVERIFY(MakeFifo(m_folder + "/fifo.txt"));
     QVERIFY(MakeSocket(m_folder + "/sock.txt"));
@@ -85,16 +86,19 @@ void SystemTest::listingRules_data()
     // Hidden files, folders (also "sub.txt"), the FIFO, the socket and links
     // that lead to no regular file never list; the read-only file does.
     QTest::newRow("every file") << "*.*"
-                                << Names {"a.txt", "b.c", "linkfile.txt", "noext", "README", "Readme", "readme",
-                                          "readonly.txt"};
-    QTest::newRow("one extension") << "*.txt" << Names {"a.txt", "linkfile.txt", "readonly.txt"};
-    QTest::newRow("twice for two patterns") << "*.txt;a*" << Names {"a.txt", "a.txt", "linkfile.txt", "readonly.txt"};
-    QTest::newRow("case ignored") << "README" << Names {"README", "Readme", "readme"};
-    QTest::newRow("empty patterns between") << "*.TXT;;*.C" << Names {"a.txt", "b.c", "linkfile.txt", "readonly.txt"};
+                                << Names { "a.txt", "b.c", "linkfile.txt", "noext", "README",
+                                       "Readme", "readme", "readonly.txt" };
+    QTest::newRow("one extension") << "*.txt" << Names { "a.txt", "linkfile.txt", "readonly.txt" };
+    QTest::newRow("twice for two patterns")
+        << "*.txt;a*" << Names { "a.txt", "a.txt", "linkfile.txt", "readonly.txt" };
+    QTest::newRow("case ignored") << "README" << Names { "README", "Readme", "readme" };
+    QTest::newRow("empty patterns between")
+        << "*.TXT;;*.C" << Names { "a.txt", "b.c", "linkfile.txt", "readonly.txt" };
     QTest::newRow("empty mask") << "" << Names {};
     QTest::newRow("only separators") << ";;" << Names {};
-    QTest::newRow("long mask") << QString(1000, QLatin1Char('*')) << Names {"a.txt", "b.c", "linkfile.txt", "noext",
-                                                                          "README", "Readme", "readme", "readonly.txt"};
+    QTest::newRow("long mask") << QString(1000, QLatin1Char('*'))
+                               << Names { "a.txt", "b.c", "linkfile.txt", "noext", "README",
+                                      "Readme", "readme", "readonly.txt" };
 }
 
 void SystemTest::listingRules()
@@ -110,7 +114,7 @@ void SystemTest::entryTypesLeftOutByTheFileSystem()
     FakeSystemCalls calls;
     calls.hideEntryTypes = true;
     QCOMPARE(ReadFileNames(m_folder, QStringLiteral("*.*")), expected);
-    QCOMPARE(ReadSubfolderNames(m_folder), (Names {"linkdir.txt", "sub", "sub.txt"}));
+    QCOMPARE(ReadSubfolderNames(m_folder), (Names { "linkdir.txt", "sub", "sub.txt" }));
 }
 
 // The file systems of the test machines fill in d_type: only the three links
@@ -128,7 +132,7 @@ void SystemTest::plainFilesCostNoStat()
 
 void SystemTest::subfolders()
 {
-    QCOMPARE(ReadSubfolderNames(m_folder), (Names {"linkdir.txt", "sub", "sub.txt"}));
+    QCOMPARE(ReadSubfolderNames(m_folder), (Names { "linkdir.txt", "sub", "sub.txt" }));
     QCOMPARE(ReadSubfolderNames(m_folder + "/sub"), Names {});
 }
 
@@ -136,18 +140,19 @@ void SystemTest::awkwardNamesListAndResolve()
 {
     const QByteArray folder = QFile::encodeName(m_temp->path()) + "/awkward";
     QVERIFY(MakeFolder(folder));
-    const Names names = {" blank", "-dash", "caf\xC3\xA9.txt", "caf\xE9.txt", "new\nline", "semi;colon", "star*",
-                         "tab\there", "what?"};
+    const Names names = { " blank", "-dash", "caf\xC3\xA9.txt", "caf\xE9.txt", "new\nline",
+        "semi;colon", "star*", "tab\there", "what?" };
     QVERIFY(MakeFiles(folder, names));
     const Names listed = ReadFileNames(folder, QStringLiteral("*.*"));
     QCOMPARE(listed, SortedFileNames(names));
     for (const QByteArray& name : listed) {
-        struct stat info {};
+        struct stat info { };
         QVERIFY2(::stat(JoinPath(folder, name).constData(), &info) == 0, name.constData());
         QVERIFY(S_ISREG(info.st_mode));
     }
     // "?" is one character, whether UTF-8 or a lone byte.
-    QCOMPARE(ReadFileNames(folder, QStringLiteral("caf?.txt")), (Names {"caf\xC3\xA9.txt", "caf\xE9.txt"}));
+    QCOMPARE(ReadFileNames(folder, QStringLiteral("caf?.txt")),
+        (Names { "caf\xC3\xA9.txt", "caf\xE9.txt" }));
 }
 
 void SystemTest::manyNames_data()
@@ -187,8 +192,10 @@ void SystemTest::failures_data()
     QTest::newRow("folder gone") << QByteArray("chdir") << ENOENT << 2 << "File not found";
     QTest::newRow("not a folder") << QByteArray("chdir") << ENOTDIR << 3 << "Invalid filename";
     QTest::newRow("unreadable") << QByteArray("opendir") << EACCES << 5 << "File access denied";
-    QTest::newRow("no descriptors") << QByteArray("opendir") << EMFILE << 4 << "Too many open files";
-    QTest::newRow("medium gone while reading") << QByteArray("readdir") << EIO << 21 << "I/O error 21";
+    QTest::newRow("no descriptors")
+        << QByteArray("opendir") << EMFILE << 4 << "Too many open files";
+    QTest::newRow("medium gone while reading")
+        << QByteArray("readdir") << EIO << 21 << "I/O error 21";
     QTest::newRow("stale share") << QByteArray("opendir") << ESTALE << 21 << "I/O error 21";
 }
 
@@ -200,9 +207,9 @@ void SystemTest::failures()
     QFETCH(QString, message);
     FakeSystemCalls calls;
     if (call == "chdir")
-        calls.changeDirFailures[m_folder] = {systemError};
+        calls.changeDirFailures[m_folder] = { systemError };
     else if (call == "opendir")
-        calls.openDirFailures[m_folder] = {systemError};
+        calls.openDirFailures[m_folder] = { systemError };
     calls.readDirFailAfter = call == "readdir" ? 2 : -1;
     calls.readDirError = systemError;
 
@@ -226,11 +233,11 @@ void SystemTest::failures()
 void SystemTest::interruptedCallsAreRetried()
 {
     FakeSystemCalls calls;
-    calls.changeDirFailures[m_folder] = {EINTR, 0, 2};
-    calls.openDirFailures[m_folder] = {EINTR, 0, 3};
+    calls.changeDirFailures[m_folder] = { EINTR, 0, 2 };
+    calls.openDirFailures[m_folder] = { EINTR, 0, 3 };
     ChangeDirectory(m_folder);
     QCOMPARE(CurrentDirectory(), m_folder);
-    QCOMPARE(ReadFileNames(m_folder, QStringLiteral("*.c")), Names {"b.c"});
+    QCOMPARE(ReadFileNames(m_folder, QStringLiteral("*.c")), Names { "b.c" });
 }
 
 void SystemTest::realFailures()
@@ -254,39 +261,40 @@ void SystemTest::realFailures()
 
 void SystemTest::browsableVolumes()
 {
-    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-                             "23 22 0:5 / /proc rw,nosuid shared:2 - proc proc rw\n"
-                             "24 22 0:6 / /sys rw shared:3 - sysfs sysfs rw\n"
-                             "25 24 0:7 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-                             "26 22 0:8 / /dev rw - devtmpfs udev rw\n"
-                             "27 26 0:9 / /dev/pts rw - devpts devpts rw\n"
-                             "28 26 0:10 / /dev/shm rw - tmpfs tmpfs rw\n"
-                             "29 22 0:11 / /run rw - tmpfs tmpfs rw\n"
-                             "30 29 0:12 / /run/user/1000 rw - tmpfs tmpfs rw\n"
-                             "31 22 0:13 / /tmp rw - tmpfs tmpfs rw\n"
-                             "32 22 8:17 / /media/joe/MY\\040STICK rw shared:5 master:2 - vfat /dev/sdb1 rw\n"
-                             "33 22 0:14 / /mnt/share rw - nfs4 server:/export rw\n"
-                             "34 22 11:0 / /media/joe/CD rw - iso9660 /dev/sr0 ro\n"
-                             "35 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
-                             "36 35 8:3 / /home rw - xfs /dev/sda3 rw\n"
-                             "37 22 0:15 / /run/media/joe/usb rw - exfat /dev/sdc1 rw\n"
-                             "38 22 0:16 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
-                             "39 22 0:17 / /mnt/mq rw - mqueue mqueue rw\n"
-                             "40 22 0:18 / /back\\134slash rw - ext4 /dev/sdd1 rw\n"
-                             "not a mount line\n";
+    const QByteArray table
+        = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+          "23 22 0:5 / /proc rw,nosuid shared:2 - proc proc rw\n"
+          "24 22 0:6 / /sys rw shared:3 - sysfs sysfs rw\n"
+          "25 24 0:7 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+          "26 22 0:8 / /dev rw - devtmpfs udev rw\n"
+          "27 26 0:9 / /dev/pts rw - devpts devpts rw\n"
+          "28 26 0:10 / /dev/shm rw - tmpfs tmpfs rw\n"
+          "29 22 0:11 / /run rw - tmpfs tmpfs rw\n"
+          "30 29 0:12 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+          "31 22 0:13 / /tmp rw - tmpfs tmpfs rw\n"
+          "32 22 8:17 / /media/joe/MY\\040STICK rw shared:5 master:2 - vfat /dev/sdb1 rw\n"
+          "33 22 0:14 / /mnt/share rw - nfs4 server:/export rw\n"
+          "34 22 11:0 / /media/joe/CD rw - iso9660 /dev/sr0 ro\n"
+          "35 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+          "36 35 8:3 / /home rw - xfs /dev/sda3 rw\n"
+          "37 22 0:15 / /run/media/joe/usb rw - exfat /dev/sdc1 rw\n"
+          "38 22 0:16 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
+          "39 22 0:17 / /mnt/mq rw - mqueue mqueue rw\n"
+          "40 22 0:18 / /back\\134slash rw - ext4 /dev/sdd1 rw\n"
+          "not a mount line\n";
     const QList<TVolume> volumes = BrowsableVolumes(ParseMountTable(table));
     QList<std::tuple<QByteArray, QByteArray, TVolumeKind>> seen;
     for (const TVolume& volume : volumes)
-        seen.append({volume.mountPoint, volume.fsType, volume.kind});
+        seen.append({ volume.mountPoint, volume.fsType, volume.kind });
     const QList<std::tuple<QByteArray, QByteArray, TVolumeKind>> expected = {
-        {"/", "ext4", TVolumeKind::Fixed},
-        {"/back\\slash", "ext4", TVolumeKind::Fixed},
-        {"/home", "xfs", TVolumeKind::Fixed}, // the later mount hides the earlier
-        {"/media/joe/CD", "iso9660", TVolumeKind::Optical},
-        {"/media/joe/MY STICK", "vfat", TVolumeKind::Removable},
-        {"/mnt/share", "nfs4", TVolumeKind::Network},
-        {"/run/media/joe/usb", "exfat", TVolumeKind::Removable},
-        {"/tmp", "tmpfs", TVolumeKind::Memory},
+        { "/", "ext4", TVolumeKind::Fixed },
+        { "/back\\slash", "ext4", TVolumeKind::Fixed },
+        { "/home", "xfs", TVolumeKind::Fixed }, // the later mount hides the earlier
+        { "/media/joe/CD", "iso9660", TVolumeKind::Optical },
+        { "/media/joe/MY STICK", "vfat", TVolumeKind::Removable },
+        { "/mnt/share", "nfs4", TVolumeKind::Network },
+        { "/run/media/joe/usb", "exfat", TVolumeKind::Removable },
+        { "/tmp", "tmpfs", TVolumeKind::Memory },
     };
     QCOMPARE(seen, expected);
     QCOMPARE(volumes[4].source, QByteArray("/dev/sdb1"));
@@ -294,7 +302,8 @@ void SystemTest::browsableVolumes()
 
 void SystemTest::rootAlwaysListed()
 {
-    const QList<TVolume> volumes = BrowsableVolumes(ParseMountTable("29 1 0:11 / /data rw - ext4 /dev/sdb rw\n"));
+    const QList<TVolume> volumes
+        = BrowsableVolumes(ParseMountTable("29 1 0:11 / /data rw - ext4 /dev/sdb rw\n"));
     QCOMPARE(volumes.size(), 2);
     QCOMPARE(volumes[0].mountPoint, QByteArray("/"));
     QCOMPARE(volumes[1].mountPoint, QByteArray("/data"));
@@ -308,7 +317,8 @@ void SystemTest::mountPointOf_data()
     QTest::newRow("below a volume") << QByteArray("/home/joe") << QByteArray("/home");
     QTest::newRow("the mount point") << QByteArray("/home") << QByteArray("/home");
     QTest::newRow("longer name is no folder prefix") << QByteArray("/homework") << QByteArray("/");
-    QTest::newRow("longest wins") << QByteArray("/media/joe/MY STICK/a") << QByteArray("/media/joe/MY STICK");
+    QTest::newRow("longest wins") << QByteArray("/media/joe/MY STICK/a")
+                                  << QByteArray("/media/joe/MY STICK");
     QTest::newRow("shorter sibling") << QByteArray("/media/joe/MY") << QByteArray("/media/joe/MY");
     QTest::newRow("part of a name") << QByteArray("/media/joe/MY ST") << QByteArray("/");
     QTest::newRow("root") << QByteArray("/") << QByteArray("/");
@@ -319,7 +329,7 @@ void SystemTest::mountPointOf()
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, mountPoint);
     QList<TVolume> volumes;
-    for (const char* point : {"/", "/home", "/media/joe/MY STICK", "/media/joe/MY"}) {
+    for (const char* point : { "/", "/home", "/media/joe/MY STICK", "/media/joe/MY" }) {
         TVolume volume;
         volume.mountPoint = point;
         volumes.append(volume);
@@ -339,15 +349,15 @@ void SystemTest::driveList()
         + FakeSystemCalls::MountLine(base + "/bound-file", "ext4", "/dev/root")
         + FakeSystemCalls::MountLine(base + "/gone", "ext4", "/dev/gone")
         + FakeSystemCalls::MountLine(base + "/unreachable", "nfs", "server:/x");
-    calls.statFailures[base + "/unreachable"] = {EIO};
-    calls.labels = {{"/dev/fakevol", "Backup disk"}};
+    calls.statFailures[base + "/unreachable"] = { EIO };
+    calls.labels = { { "/dev/fakevol", "Backup disk" } };
 
     QList<QByteArray> points;
     for (const TVolume& volume : ReadDriveList())
         points.append(volume.mountPoint);
     // A file bound over a file and a mount point that is gone are no drives;
     // a volume that cannot be reached is, so that choosing it reports so.
-    QCOMPARE(points, (Names {"/", base + "/unreachable", base + "/vol"}));
+    QCOMPARE(points, (Names { "/", base + "/unreachable", base + "/vol" }));
     QCOMPARE(ReadDriveList().last().label, QStringLiteral("Backup disk"));
     QCOMPARE(DriveOfFolder(base + "/vol/a/b"), base + "/vol");
     QCOMPARE(DriveOfFolder(base + "/volume"), QByteArray("/"));

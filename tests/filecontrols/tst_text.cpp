@@ -49,7 +49,8 @@ void TextTest::maskPattern_data()
     QTest::newRow("? one multibyte character") << "?" << QByteArray("\xC3\xA9") << true;
     QTest::newRow("? one undecodable byte") << "?" << QByteArray("\xE9") << true;
     QTest::newRow("?? not one character") << "??" << QByteArray("\xC3\xA9") << false;
-    QTest::newRow("case of non-ASCII letters") << QString::fromUtf8("\xC3\x89T\xC3\x89*") << QByteArray("\xC3\xA9t\xC3\xA9.txt") << true;
+    QTest::newRow("case of non-ASCII letters")
+        << QString::fromUtf8("\xC3\x89T\xC3\x89*") << QByteArray("\xC3\xA9t\xC3\xA9.txt") << true;
     QTest::newRow("[ stands for itself") << "[ab]*" << QByteArray("a1") << false;
     QTest::newRow("[ literal match") << "[ab]*" << QByteArray("[ab]x") << true;
     QTest::newRow("backslash literal") << "a\\b" << QByteArray("a\\b") << true;
@@ -68,8 +69,10 @@ void TextTest::maskPattern_data()
     QTest::newRow("star backtracks") << "*a*b" << QByteArray("aXbYb") << true;
     QTest::newRow("star cannot skip the end") << "a*b" << QByteArray("aXbY") << false;
     QTest::newRow("* in the name is a character") << "a?" << QByteArray("a*") << true;
-    QTest::newRow("long pattern of ?") << QString(1000, QLatin1Char('?')) << QByteArray(1000, 'n') << true;
-    QTest::newRow("long pattern one short") << QString(1000, QLatin1Char('?')) << QByteArray(999, 'n') << false;
+    QTest::newRow("long pattern of ?")
+        << QString(1000, QLatin1Char('?')) << QByteArray(1000, 'n') << true;
+    QTest::newRow("long pattern one short")
+        << QString(1000, QLatin1Char('?')) << QByteArray(999, 'n') << false;
 }
 
 void TextTest::maskPattern()
@@ -94,12 +97,12 @@ void TextTest::splitMask_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("patterns");
 
-    QTest::newRow("one") << "*.*" << QStringList {"*.*"};
-    QTest::newRow("two") << "*.c;*.h" << QStringList {"*.c", "*.h"};
-    QTest::newRow("empty between") << "a;;b" << QStringList {"a", "", "b"};
-    QTest::newRow("blanks kept") << " a ; b" << QStringList {" a ", " b"};
-    QTest::newRow("empty mask") << "" << QStringList {""};
-    QTest::newRow("only separator") << ";" << QStringList {"", ""};
+    QTest::newRow("one") << "*.*" << QStringList { "*.*" };
+    QTest::newRow("two") << "*.c;*.h" << QStringList { "*.c", "*.h" };
+    QTest::newRow("empty between") << "a;;b" << QStringList { "a", "", "b" };
+    QTest::newRow("blanks kept") << " a ; b" << QStringList { " a ", " b" };
+    QTest::newRow("empty mask") << "" << QStringList { "" };
+    QTest::newRow("only separator") << ";" << QStringList { "", "" };
 }
 
 void TextTest::splitMask()
@@ -125,10 +128,15 @@ void TextTest::displayName_data()
 
     QTest::newRow("plain") << QByteArray("notes.txt") << "notes.txt";
     QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("caf\xC3\xA9");
-    QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("four-byte character")
+        << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9") << "caf\\xE9";
-    QTest::newRow("newline") << QByteArray("a\nb") << QString::fromUtf8("a\xE2\x90\x8A" "b");
-    QTest::newRow("tab") << QByteArray("a\tb") << QString::fromUtf8("a\xE2\x90\x89" "b");
+    QTest::newRow("newline") << QByteArray("a\nb")
+                             << QString::fromUtf8("a\xE2\x90\x8A"
+                                                  "b");
+    QTest::newRow("tab") << QByteArray("a\tb")
+                         << QString::fromUtf8("a\xE2\x90\x89"
+                                              "b");
     QTest::newRow("delete") << QByteArray("\x7F") << QString::fromUtf8("\xE2\x90\xA1");
     QTest::newRow("C1 control") << QByteArray("\xC2\x85") << "\\xC2\\x85";
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << "\\xC0\\xAF";
@@ -157,12 +165,12 @@ void TextTest::sortOrder()
 {
     // Code point order of the folded names: "é" comes after "z", and a byte
     // that is not UTF-8 after every character.
-    const QList<QByteArray> expected = {"A.TXT", "a.txt", "B.txt", "b.txt", "c", "Zeta", "zeta",
-                                        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE9x"};
+    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "Zeta", "zeta",
+        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE9x" };
     QList<QByteArray> reversed = expected;
     std::reverse(reversed.begin(), reversed.end());
-    QList<QByteArray> shuffled = {"zeta", "B.txt", "\xE9x", "a.txt", "\xC3\xA9t\xC3\xA9", "c", "Zeta",
-                                  "A.TXT", "b.txt", "\xC3\x89t\xC3\xA9"};
+    QList<QByteArray> shuffled = { "zeta", "B.txt", "\xE9x", "a.txt", "\xC3\xA9t\xC3\xA9", "c",
+        "Zeta", "A.TXT", "b.txt", "\xC3\x89t\xC3\xA9" };
     QCOMPARE(SortedFileNames(reversed), expected);
     QCOMPARE(SortedFileNames(shuffled), expected);
 }
@@ -208,11 +216,12 @@ void TextTest::ioError_data()
     QTest::newRow("EACCES") << EACCES << 5 << "File access denied";
     QTest::newRow("EPERM") << EPERM << 5 << "File access denied";
     QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
-    for (const auto& [name, error] : {std::pair {"EIO", EIO}, {"ENOMEDIUM", ENOMEDIUM}, {"ENXIO", ENXIO},
-                                      {"ENODEV", ENODEV}, {"ESTALE", ESTALE}, {"ETIMEDOUT", ETIMEDOUT},
-                                      {"EHOSTDOWN", EHOSTDOWN}, {"ENOTCONN", ENOTCONN}})
+    for (const auto& [name, error] : { std::pair { "EIO", EIO }, { "ENOMEDIUM", ENOMEDIUM },
+             { "ENXIO", ENXIO }, { "ENODEV", ENODEV }, { "ESTALE", ESTALE },
+             { "ETIMEDOUT", ETIMEDOUT }, { "EHOSTDOWN", EHOSTDOWN }, { "ENOTCONN", ENOTCONN } })
         QTest::newRow(name) << error << 21 << "I/O error 21";
-    QTest::newRow("EROFS keeps its number") << EROFS << EROFS << QStringLiteral("I/O error %1").arg(EROFS);
+    QTest::newRow("EROFS keeps its number")
+        << EROFS << EROFS << QStringLiteral("I/O error %1").arg(EROFS);
     // Unmapped errnos that share a value with one of the program's own texts.
     QTest::newRow("ENETDOWN is 100") << ENETDOWN << 100 << "I/O error 100";
     QTest::newRow("ENETUNREACH is 101") << ENETUNREACH << 101 << "I/O error 101";

@@ -8,8 +8,7 @@
 #include <QChar>
 
 namespace {
-template <typename F>
-void forEachCharacter(QByteArrayView name, F&& visit)
+template <typename F> void forEachCharacter(QByteArrayView name, F&& visit)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const qsizetype size = name.size();
@@ -96,7 +95,7 @@ QString DisplayFileName(QByteArrayView name)
 }
 
 bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
-                  const QByteArray& nameB)
+    const QByteArray& nameB)
 {
     if (const int order = keyA.compare(keyB))
         return order < 0;

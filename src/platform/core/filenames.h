@@ -30,7 +30,7 @@ QString DisplayFileName(QByteArrayView name);
 // The listing order: ignoring letter case, and for names that differ only in
 // case, their bytes, so that every read gives the same order.
 bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
-                  const QByteArray& nameB);
+    const QByteArray& nameB);
 QList<QByteArray> SortedFileNames(const QList<QByteArray>& names);
 
 // folder + "/" + name, without doubling the separator after the root.

@@ -13,8 +13,7 @@
 #include "platform/core/systemcalls.h"
 
 namespace {
-template <typename Call>
-int retryInterrupted(Call&& call)
+template <typename Call> int retryInterrupted(Call&& call)
 {
     int error = 0;
     do {
@@ -29,7 +28,8 @@ class FolderReader {
 public:
     explicit FolderReader(const QByteArray& folder)
     {
-        if (const int error = retryInterrupted([&] { return SystemCalls().OpenDir(folder, m_dir); }))
+        if (const int error
+            = retryInterrupted([&] { return SystemCalls().OpenDir(folder, m_dir); }))
             RaiseInOutError(error);
     }
     ~FolderReader() { SystemCalls().CloseDir(m_dir); }
@@ -41,7 +41,8 @@ public:
     {
         for (;;) {
             const dirent* entry = nullptr;
-            if (const int error = retryInterrupted([&] { return SystemCalls().ReadDir(m_dir, entry); }))
+            if (const int error
+                = retryInterrupted([&] { return SystemCalls().ReadDir(m_dir, entry); }))
                 RaiseInOutError(error);
             if (!entry || entry->d_name[0] != '.')
                 return entry;
@@ -63,7 +64,7 @@ public:
         default:
             return EntryKind::Other;
         }
-        struct stat info {};
+        struct stat info { };
         // A link that leads nowhere, or an entry gone since it was read, is
         // simply not listed.
         if (retryInterrupted([&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
@@ -123,6 +124,14 @@ QByteArray CurrentDirectory()
     return path;
 }
 
+void RestoreDirectory(const QByteArray& folder) noexcept
+{
+    try {
+        ChangeDirectory(folder);
+    } catch (const Exception&) {
+    }
+}
+
 QByteArray StartFolder()
 {
     try {
@@ -132,8 +141,8 @@ QByteArray StartFolder()
     }
 }
 
-QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
-                                const std::function<void()>& onManyNames)
+QList<QByteArray> ReadFileNames(
+    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames)
 {
     const TFileMask fileMask(mask);
     FolderReader reader(folder);

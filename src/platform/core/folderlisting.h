@@ -15,6 +15,11 @@
 void ChangeDirectory(const QByteArray& folder);
 QByteArray CurrentDirectory();
 
+// Puts the current directory back after a change of folder that failed
+// half-way. A folder gone meanwhile leaves it where it is: the change's own
+// error is the one to report.
+void RestoreDirectory(const QByteArray& folder) noexcept;
+
 // The folder the controls start in: the process's current folder, or the
 // root when that folder has been removed (the controls must not fail to be
 // created).
@@ -27,8 +32,8 @@ inline constexpr int QuickReadLimit = 100;
 // files and links to them, hidden names (a leading ".") left out, a name
 // listed once for each pattern it matches. onManyNames runs once, as the
 // name after QuickReadLimit is added.
-QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
-                                const std::function<void()>& onManyNames = {});
+QList<QByteArray> ReadFileNames(
+    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames = {});
 
 // The subfolders of folder (links to folders included), hidden ones left
 // out, in the same order.

@@ -76,4 +76,7 @@ EInOutError InOutErrorFromErrno(int systemError)
     return EInOutError(systemError, QStringLiteral("I/O error %1").arg(systemError));
 }
 
-void RaiseInOutError(int systemError) { throw InOutErrorFromErrno(systemError); }
+void RaiseInOutError(int systemError)
+{
+    throw InOutErrorFromErrno(systemError);
+}

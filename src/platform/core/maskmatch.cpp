@@ -34,7 +34,10 @@ bool wildcardMatch(std::u32string_view pattern, std::u32string_view name)
 }
 } // namespace
 
-QStringList SplitMask(const QString& mask) { return mask.split(QLatin1Char(';'), Qt::KeepEmptyParts); }
+QStringList SplitMask(const QString& mask)
+{
+    return mask.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+}
 
 TMaskPattern::TMaskPattern(const QString& pattern)
 {
@@ -48,7 +51,8 @@ bool TMaskPattern::Matches(std::u32string_view foldedName) const
     if (wildcardMatch(m_pattern, foldedName))
         return true;
     if (m_endsInDotStar && foldedName.find(U'.') == std::u32string_view::npos)
-        return wildcardMatch(std::u32string_view(m_pattern).substr(0, m_pattern.size() - 2), foldedName);
+        return wildcardMatch(
+            std::u32string_view(m_pattern).substr(0, m_pattern.size() - 2), foldedName);
     return false;
 }
 

@@ -8,8 +8,8 @@ const QString Ellipsis = QStringLiteral("...");
 const QChar Separator = QLatin1Char('/');
 
 // root + (cut ? ".../" : "") + the folders left + name.
-QString joinShortened(const QString& root, bool cut, const QStringList& folders, qsizetype from,
-                      const QString& name)
+QString joinShortened(
+    const QString& root, bool cut, const QStringList& folders, qsizetype from, const QString& name)
 {
     QString text = root;
     if (cut)

@@ -11,7 +11,10 @@ namespace {
 TSystemCalls realCalls;
 TSystemCalls* installedCalls = &realCalls;
 
-int errnoOf(int result) { return result == 0 ? 0 : errno; }
+int errnoOf(int result)
+{
+    return result == 0 ? 0 : errno;
+}
 
 // The by-label names escape what a file name cannot hold as "\xHH".
 QByteArray unescapeLabel(const QByteArray& name)
@@ -35,7 +38,10 @@ QByteArray unescapeLabel(const QByteArray& name)
 
 TSystemCalls::~TSystemCalls() = default;
 
-int TSystemCalls::ChangeDir(const QByteArray& path) { return errnoOf(::chdir(path.constData())); }
+int TSystemCalls::ChangeDir(const QByteArray& path)
+{
+    return errnoOf(::chdir(path.constData()));
+}
 
 int TSystemCalls::CurrentDir(QByteArray& path)
 {
@@ -62,14 +68,20 @@ int TSystemCalls::ReadDir(DIR* dir, const dirent*& entry)
     return entry ? 0 : errno;
 }
 
-void TSystemCalls::CloseDir(DIR* dir) { ::closedir(dir); }
+void TSystemCalls::CloseDir(DIR* dir)
+{
+    ::closedir(dir);
+}
 
 int TSystemCalls::StatAt(DIR* dir, const char* name, struct stat& info)
 {
     return errnoOf(::fstatat(::dirfd(dir), name, &info, 0));
 }
 
-int TSystemCalls::Stat(const QByteArray& path, struct stat& info) { return errnoOf(::stat(path.constData(), &info)); }
+int TSystemCalls::Stat(const QByteArray& path, struct stat& info)
+{
+    return errnoOf(::stat(path.constData(), &info));
+}
 
 int TSystemCalls::ReadMountTable(QByteArray& contents)
 {
@@ -107,7 +119,7 @@ QList<TVolumeLabel> TSystemCalls::VolumeLabels()
             continue;
         const QByteArray device = RealPath(folder + '/' + name);
         if (!device.isEmpty())
-            labels.append({device, unescapeLabel(name)});
+            labels.append({ device, unescapeLabel(name) });
     }
     ::closedir(dir);
     return labels;
@@ -123,7 +135,10 @@ QByteArray TSystemCalls::RealPath(const QByteArray& path)
     return result;
 }
 
-TSystemCalls& SystemCalls() { return *installedCalls; }
+TSystemCalls& SystemCalls()
+{
+    return *installedCalls;
+}
 
 TSystemCalls* SetSystemCalls(TSystemCalls* calls)
 {

@@ -13,7 +13,7 @@
 // the errno value; EINTR comes back as it is and the callers retry it.
 struct TVolumeLabel {
     QByteArray device; // the device node the label names, links resolved
-    QByteArray label;  // as the system spells it, bytes
+    QByteArray label; // as the system spells it, bytes
 };
 
 class TSystemCalls {

@@ -17,18 +17,38 @@ const QByteArray Root = QByteArrayLiteral("/");
 const QSet<QByteArray>& pseudoFileSystems()
 {
     static const QSet<QByteArray> types = {
-        "proc",      "sysfs",      "cgroup",     "cgroup2",   "devpts",           "mqueue",
-        "debugfs",   "tracefs",    "securityfs", "pstore",    "bpf",              "configfs",
-        "fusectl",   "hugetlbfs",  "autofs",     "binfmt_misc", "efivarfs",       "rpc_pipefs",
-        "nsfs",      "selinuxfs",  "devtmpfs",   "fuse.gvfsd-fuse", "fuse.portal", "nfsd",
+        "proc",
+        "sysfs",
+        "cgroup",
+        "cgroup2",
+        "devpts",
+        "mqueue",
+        "debugfs",
+        "tracefs",
+        "securityfs",
+        "pstore",
+        "bpf",
+        "configfs",
+        "fusectl",
+        "hugetlbfs",
+        "autofs",
+        "binfmt_misc",
+        "efivarfs",
+        "rpc_pipefs",
+        "nsfs",
+        "selinuxfs",
+        "devtmpfs",
+        "fuse.gvfsd-fuse",
+        "fuse.portal",
+        "nfsd",
     };
     return types;
 }
 
 const QSet<QByteArray>& networkFileSystems()
 {
-    static const QSet<QByteArray> types = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
-                                           "9p", "afs", "ceph", "glusterfs", "fuse.rclone", "davfs"};
+    static const QSet<QByteArray> types = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
+        "9p", "afs", "ceph", "glusterfs", "fuse.rclone", "davfs" };
     return types;
 }
 
@@ -39,9 +59,10 @@ QByteArray unescapeMountField(const QByteArray& field)
     QByteArray result;
     result.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2])
-            && isOctal(field[i + 3])) {
-            result += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1])
+            && isOctal(field[i + 2]) && isOctal(field[i + 3])) {
+            result += char(
+                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
             i += 3;
             continue;
         }
@@ -109,14 +130,15 @@ QList<TVolume> BrowsableVolumes(const QList<TVolume>& mounts)
         if (!IsBrowsableVolume(mount))
             continue;
         const auto same = std::find_if(volumes.begin(), volumes.end(),
-                                       [&](const TVolume& v) { return v.mountPoint == mount.mountPoint; });
+            [&](const TVolume& v) { return v.mountPoint == mount.mountPoint; });
         if (same != volumes.end())
             *same = mount;
         else
             volumes.append(mount);
     }
-    if (std::none_of(volumes.begin(), volumes.end(), [](const TVolume& v) { return v.mountPoint == Root; }))
-        volumes.append(TVolume {Root, {}, {}, TVolumeKind::Fixed, {}});
+    if (std::none_of(
+            volumes.begin(), volumes.end(), [](const TVolume& v) { return v.mountPoint == Root; }))
+        volumes.append(TVolume { Root, {}, {}, TVolumeKind::Fixed, {} });
     std::sort(volumes.begin(), volumes.end(), [](const TVolume& a, const TVolume& b) {
         // "/" sorts before every other absolute path in byte order already.
         return a.mountPoint < b.mountPoint;
@@ -140,9 +162,10 @@ QList<TVolume> ReadDriveList()
     // A volume that cannot be reached stays listed, so that choosing it gives
     // the error of a drive that is not ready; one that is no folder goes.
     volumes.removeIf([](const TVolume& volume) {
-        struct stat info {};
+        struct stat info { };
         const int error = SystemCalls().Stat(volume.mountPoint, info);
-        return volume.mountPoint != Root && (error == ENOENT || error == ENOTDIR || (!error && !S_ISDIR(info.st_mode)));
+        return volume.mountPoint != Root
+            && (error == ENOENT || error == ENOTDIR || (!error && !S_ISDIR(info.st_mode)));
     });
     const QList<TVolumeLabel> labels = SystemCalls().VolumeLabels();
     if (!labels.isEmpty()) {
@@ -176,13 +199,22 @@ QByteArray MountPointOf(const QByteArray& folder, const QList<TVolume>& volumes)
     return best;
 }
 
-QByteArray DriveOfFolder(const QByteArray& folder) { return MountPointOf(folder, ReadMountedVolumes()); }
+QByteArray DriveOfFolder(const QByteArray& folder)
+{
+    return MountPointOf(folder, ReadMountedVolumes());
+}
 
 void RememberDriveFolder(const QByteArray& mountPoint, const QByteArray& folder)
 {
     driveFolders().insert(mountPoint, folder);
 }
 
-void ForgetDriveFolder(const QByteArray& mountPoint) { driveFolders().remove(mountPoint); }
+void ForgetDriveFolder(const QByteArray& mountPoint)
+{
+    driveFolders().remove(mountPoint);
+}
 
-QByteArray DriveFolder(const QByteArray& mountPoint) { return driveFolders().value(mountPoint, mountPoint); }
+QByteArray DriveFolder(const QByteArray& mountPoint)
+{
+    return driveFolders().value(mountPoint, mountPoint);
+}

@@ -16,18 +16,6 @@
 #include "platform/widgets/filelistbox.h"
 #include "platform/widgets/listrows.h"
 
-namespace {
-// See the file list: a failed change puts the current directory back, and an
-// error in doing so gives way to the change's own.
-void restoreDirectory(const QByteArray& folder)
-{
-    try {
-        ChangeDirectory(folder);
-    } catch (const Exception&) {
-    }
-}
-} // namespace
-
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     : QListView(parent)
     , m_model(new TDirectoryListModel(this))
@@ -43,7 +31,10 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 
 TDirectoryListBox::~TDirectoryListBox() = default;
 
-QByteArray TDirectoryListBox::Directory() const { return m_directory; }
+QByteArray TDirectoryListBox::Directory() const
+{
+    return m_directory;
+}
 
 void TDirectoryListBox::Fill()
 {
@@ -52,7 +43,7 @@ void TDirectoryListBox::Fill()
         const QByteArray folder = CurrentDirectory();
         ShowFolder(folder, ReadSubfolderNames(folder));
     } catch (const Exception&) {
-        restoreDirectory(m_directory);
+        RestoreDirectory(m_directory);
         throw;
     }
     RememberDriveFolder(DriveOfFolder(m_directory), m_directory);
@@ -78,7 +69,7 @@ void TDirectoryListBox::SetDirectory(const QByteArray& folder)
             m_model->SetEntries(previousEntries);
             setCurrentIndex(m_model->index(previousRow));
         }
-        restoreDirectory(previousFolder);
+        RestoreDirectory(previousFolder);
         throw;
     }
     RememberDriveFolder(DriveOfFolder(m_directory), m_directory);
@@ -95,9 +86,15 @@ void TDirectoryListBox::ShowFolder(const QByteArray& folder, const QList<QByteAr
     setCurrentIndex(m_model->index(m_model->CurrentFolderRow()));
 }
 
-void TDirectoryListBox::SetFileList(TFileListBox* list) { m_fileList = list; }
+void TDirectoryListBox::SetFileList(TFileListBox* list)
+{
+    m_fileList = list;
+}
 
-TFileListBox* TDirectoryListBox::FileList() const { return m_fileList; }
+TFileListBox* TDirectoryListBox::FileList() const
+{
+    return m_fileList;
+}
 
 void TDirectoryListBox::SetDirLabel(QLabel* label)
 {
@@ -105,7 +102,10 @@ void TDirectoryListBox::SetDirLabel(QLabel* label)
     ShowLabelText();
 }
 
-QLabel* TDirectoryListBox::DirLabel() const { return m_dirLabel; }
+QLabel* TDirectoryListBox::DirLabel() const
+{
+    return m_dirLabel;
+}
 
 void TDirectoryListBox::ShowLabelText()
 {
@@ -113,10 +113,13 @@ void TDirectoryListBox::ShowLabelText()
         return;
     const QFontMetrics metrics = m_dirLabel->fontMetrics();
     m_dirLabel->setText(ShortenFolderPath(DisplayFileName(m_directory), DirLabelWidth,
-                                          [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 
-int TDirectoryListBox::Count() const { return m_model->rowCount(); }
+int TDirectoryListBox::Count() const
+{
+    return m_model->rowCount();
+}
 
 QByteArray TDirectoryListBox::ItemPath(int index) const
 {

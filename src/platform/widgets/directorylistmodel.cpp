@@ -18,22 +18,22 @@ TDirectoryListModel::TDirectoryListModel(QObject* parent)
 {
 }
 
-QList<TDirectoryListModel::Entry> TDirectoryListModel::EntriesFor(const QByteArray& folder,
-                                                                  const QList<QByteArray>& subfolders)
+QList<TDirectoryListModel::Entry> TDirectoryListModel::EntriesFor(
+    const QByteArray& folder, const QList<QByteArray>& subfolders)
 {
     QList<Entry> entries;
     const QByteArray root = QByteArrayLiteral("/");
-    entries.append({root, DisplayFileName(root), 0, true});
+    entries.append({ root, DisplayFileName(root), 0, true });
     QByteArray path;
     for (const QByteArray& name : folder.split('/')) {
         if (name.isEmpty())
             continue;
         path += '/' + name;
-        entries.append({path, DisplayFileName(name), int(entries.size()), true});
+        entries.append({ path, DisplayFileName(name), int(entries.size()), true });
     }
     const int level = int(entries.size());
     for (const QByteArray& name : subfolders)
-        entries.append({JoinPath(folder, name), DisplayFileName(name), level, false});
+        entries.append({ JoinPath(folder, name), DisplayFileName(name), level, false });
     return entries;
 }
 

@@ -31,13 +31,43 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
 
 TDriveComboBox::~TDriveComboBox() = default;
 
-void TDriveComboBox::SetDirList(TDirectoryListBox* list) { m_dirList = list; }
+void TDriveComboBox::SetDirList(TDirectoryListBox* list)
+{
+    if (m_dirList)
+        disconnect(m_dirList, nullptr, this, nullptr);
+    m_dirList = list;
+    if (list)
+        connect(list, &TDirectoryListBox::Change, this, &TDriveComboBox::FollowDirList);
+}
 
-TDirectoryListBox* TDriveComboBox::DirList() const { return m_dirList; }
+// Opening a folder can cross onto another volume (a mount point is a
+// folder like any other); the box then shows that volume, as it always shows
+// the drive of the folder listed. Its own Change is not raised: the folder
+// list's Change has told the window already.
+void TDriveComboBox::FollowDirList()
+{
+    if (!m_dirList)
+        return;
+    if (m_volumes.isEmpty())
+        m_drive = DriveOfFolder(m_dirList->Directory());
+    else
+        ShowDrive(MountPointOf(m_dirList->Directory(), m_volumes));
+}
 
-QByteArray TDriveComboBox::Drive() const { return m_drive; }
+TDirectoryListBox* TDriveComboBox::DirList() const
+{
+    return m_dirList;
+}
 
-QByteArray TDriveComboBox::DriveOf(const QByteArray& folder) { return DriveOfFolder(folder); }
+QByteArray TDriveComboBox::Drive() const
+{
+    return m_drive;
+}
+
+QByteArray TDriveComboBox::DriveOf(const QByteArray& folder)
+{
+    return DriveOfFolder(folder);
+}
 
 QList<QByteArray> TDriveComboBox::Drives() const
 {
@@ -98,12 +128,14 @@ void TDriveComboBox::ListVolumes()
     // The volume shown stays listed even when it has gone meanwhile: the
     // folder list may still be on it.
     if (!m_drive.isEmpty()
-        && std::none_of(m_volumes.begin(), m_volumes.end(), [this](const TVolume& v) { return v.mountPoint == m_drive; })) {
+        && std::none_of(m_volumes.begin(), m_volumes.end(),
+            [this](const TVolume& v) { return v.mountPoint == m_drive; })) {
         TVolume shown;
         shown.mountPoint = m_drive;
-        m_volumes.insert(std::lower_bound(m_volumes.begin(), m_volumes.end(), shown,
-                                          [](const TVolume& a, const TVolume& b) { return a.mountPoint < b.mountPoint; }),
-                         shown);
+        m_volumes.insert(
+            std::lower_bound(m_volumes.begin(), m_volumes.end(), shown,
+                [](const TVolume& a, const TVolume& b) { return a.mountPoint < b.mountPoint; }),
+            shown);
     }
     const QSignalBlocker blocker(this);
     clear();

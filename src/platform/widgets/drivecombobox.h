@@ -16,6 +16,8 @@ class TDirectoryListBox;
 // mount point the first time), and when the folder list has followed, Change
 // is raised. When the folder list cannot follow, the box already shows the
 // new volume and the EInOutError goes on to the application's handler.
+// When the folder list moves onto another volume by itself (a mount point is
+// a folder like any other), the box shows that volume without raising Change.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -55,6 +57,7 @@ protected:
 
 private:
     void DriveActivated();
+    void FollowDirList();
     void ChangeDrive(const QByteArray& drive);
     void ListVolumes();
     void ShowDrive(const QByteArray& drive);

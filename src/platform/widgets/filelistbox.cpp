@@ -37,16 +37,6 @@ private:
     bool m_shown = false;
 };
 
-// The process's current directory back where the list had it, after a read
-// that made another folder current and then failed. A folder that is gone
-// meanwhile leaves it where it is: the read's own error is the one to report.
-void restoreDirectory(const QByteArray& folder)
-{
-    try {
-        ChangeDirectory(folder);
-    } catch (const Exception&) {
-    }
-}
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
@@ -65,17 +55,27 @@ TFileListBox::TFileListBox(QWidget* parent)
     setUniformItemSizes(true);
     setIconSize(ListPictureSize);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_selectionCacheValid = false; });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionCacheValid = false; });
+        [this] { m_selectionCacheValid = false; });
+    connect(
+        m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionCacheValid = false; });
 }
 
 TFileListBox::~TFileListBox() = default;
 
-QByteArray TFileListBox::Directory() const { return m_directory; }
+QByteArray TFileListBox::Directory() const
+{
+    return m_directory;
+}
 
-void TFileListBox::SetDirectory(const QByteArray& folder) { Read(folder, m_mask); }
+void TFileListBox::SetDirectory(const QByteArray& folder)
+{
+    Read(folder, m_mask);
+}
 
-QString TFileListBox::Mask() const { return m_mask; }
+QString TFileListBox::Mask() const
+{
+    return m_mask;
+}
 
 void TFileListBox::SetMask(const QString& mask)
 {
@@ -83,7 +83,10 @@ void TFileListBox::SetMask(const QString& mask)
         Read(m_directory, mask);
 }
 
-void TFileListBox::Update() { Read(m_directory, m_mask); }
+void TFileListBox::Update()
+{
+    Read(m_directory, m_mask);
+}
 
 void TFileListBox::Read(const QByteArray& folder, const QString& mask)
 {
@@ -96,7 +99,7 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
             directory = CurrentDirectory();
             names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); });
         } catch (const Exception&) {
-            restoreDirectory(m_directory);
+            RestoreDirectory(m_directory);
             throw;
         }
         m_model->SetNames(std::move(names));
@@ -108,14 +111,20 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
     Notify();
 }
 
-int TFileListBox::Count() const { return m_model->rowCount(); }
+int TFileListBox::Count() const
+{
+    return m_model->rowCount();
+}
 
 QByteArray TFileListBox::Item(int index) const
 {
     return index >= 0 && index < Count() ? m_model->Names()[index] : QByteArray();
 }
 
-QString TFileListBox::ItemText(int index) const { return index >= 0 && index < Count() ? m_model->Text(index) : QString(); }
+QString TFileListBox::ItemText(int index) const
+{
+    return index >= 0 && index < Count() ? m_model->Text(index) : QString();
+}
 
 void TFileListBox::UpdateSelectionCache() const
 {
@@ -154,7 +163,7 @@ void TFileListBox::SetSelected(int index, bool selected)
     if (index < 0 || index >= Count())
         return;
     selectionModel()->select(m_model->index(index),
-                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+        selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void TFileListBox::SetAllSelected(bool selected)
@@ -163,7 +172,7 @@ void TFileListBox::SetAllSelected(bool selected)
         selectionModel()->clearSelection();
     } else if (Count() > 0) {
         selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(Count() - 1)),
-                                 QItemSelectionModel::Select);
+            QItemSelectionModel::Select);
     }
 }
 

@@ -24,7 +24,10 @@ void TFileListModel::SetNames(QList<QByteArray> names)
     endResetModel();
 }
 
-int TFileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_names.size()); }
+int TFileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const
 {

@@ -7,15 +7,20 @@
 namespace {
 QIcon picture(const char* themeName, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
+    return QIcon::fromTheme(
+        QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
 }
 } // namespace
 
-QIcon FilePicture() { return picture("text-x-generic", QStyle::SP_FileIcon); }
+QIcon FilePicture()
+{
+    return picture("text-x-generic", QStyle::SP_FileIcon);
+}
 
 QIcon FolderPicture(bool open)
 {
-    return open ? picture("folder-open", QStyle::SP_DirOpenIcon) : picture("folder", QStyle::SP_DirClosedIcon);
+    return open ? picture("folder-open", QStyle::SP_DirOpenIcon)
+                : picture("folder", QStyle::SP_DirClosedIcon);
 }
 
 QIcon DrivePicture(TVolumeKind kind)

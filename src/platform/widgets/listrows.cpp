@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
-int ListRowHeight(const QFontMetrics& metrics) { return std::max(metrics.height(), ListPictureSize.height() + 1); }
+int ListRowHeight(const QFontMetrics& metrics)
+{
+    return std::max(metrics.height(), ListPictureSize.height() + 1);
+}
 
 QSize TListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -13,7 +16,8 @@ QSize TListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return size;
 }
 
-void TListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TListRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int indent = index.data(ListIndentRole).toInt();
     if (indent == 0) {
