@@ -131,13 +131,10 @@ void TextTest::displayName_data()
     QTest::newRow("four-byte character")
         << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9") << "caf\\xE9";
-    QTest::newRow("newline") << QByteArray("a\nb")
-                             << QString::fromUtf8("a\xE2\x90\x8A"
-                                                  "b");
-    QTest::newRow("tab") << QByteArray("a\tb")
-                         << QString::fromUtf8("a\xE2\x90\x89"
-                                              "b");
-    QTest::newRow("delete") << QByteArray("\x7F") << QString::fromUtf8("\xE2\x90\xA1");
+    QTest::newRow("newline") << QByteArray("a\nb") << "a\\nb";
+    QTest::newRow("tab and return") << QByteArray("a\tb\r") << "a\\tb\\r";
+    QTest::newRow("other control") << QByteArray("a\x01") << "a\\x01";
+    QTest::newRow("delete") << QByteArray("\x7F") << "\\x7F";
     QTest::newRow("C1 control") << QByteArray("\xC2\x85") << "\\xC2\\x85";
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << "\\xC0\\xAF";
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << "\\xED\\xA0\\x80";

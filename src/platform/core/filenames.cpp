@@ -82,11 +82,13 @@ QString DisplayFileName(QByteArrayView name)
     QString text;
     text.reserve(name.size());
     forEachCharacter(name, [&](char32_t c, qsizetype offset, int length) {
-        if (c < 0x20)
-            text += QChar(char16_t(0x2400 + c));
-        else if (c == 0x7F)
-            text += QChar(char16_t(0x2421));
-        else if (c >= RawByteBase || (c >= 0x80 && c < 0xA0))
+        if (c == U'\n')
+            text += QLatin1String("\\n");
+        else if (c == U'\t')
+            text += QLatin1String("\\t");
+        else if (c == U'\r')
+            text += QLatin1String("\\r");
+        else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c >= RawByteBase)
             appendEscaped(text, name.sliced(offset, length));
         else
             text += QStringView(QChar::fromUcs4(c));

@@ -23,8 +23,9 @@ std::u32string DecodeFileName(QByteArrayView name);
 // The decoded name with letter case folded: the key for the mask and for sorting.
 std::u32string FileNameKey(QByteArrayView name);
 
-// A readable, one-line form for display: control characters as their visible
-// pictures (U+2400 block), bytes that are not UTF-8 and C1 controls as "\xNN".
+// A readable, one-line form for display, in characters every font has:
+// newline, tab and carriage return as "\n", "\t", "\r", every other control
+// character and every byte that is not UTF-8 as "\xNN".
 QString DisplayFileName(QByteArrayView name);
 
 // The listing order: ignoring letter case, and for names that differ only in
