@@ -81,11 +81,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool TMainWindow::routeKey(QObject* target, QKeyEvent* event, bool overrideOnly)
 {
+    // The decision depends on the key and the focused control only, so a
+    // key bubbling up to the parents of its first receiver is decided alike.
+    Q_UNUSED(target);
     QWidget* focus = QApplication::focusWidget();
-    // A key bubbling up to the parents after its first receiver ignored it
-    // has been decided already.
-    if (!overrideOnly && focus && target != focus)
-        return false;
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
 

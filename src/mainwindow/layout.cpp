@@ -159,7 +159,6 @@ void TMainWindow::createLayout()
     FontDlgDateTime = new TFontDialog(TFontDialog::WithoutEffects, this);
 
     Panel->resize(DesignClientWidth, DesignClientHeight);
-    applyMinimumSize();
 }
 
 void TMainWindow::createMenus()

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSessionManager>
 #include <QShowEvent>
 
@@ -39,6 +41,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     TApplication::SetMainForm(this);
     createLayout();
     createMenus();
+    applyMinimumSize();
     createPopupMenus();
     connectHandlers();
     setTabOrder();

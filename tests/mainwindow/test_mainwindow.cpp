@@ -18,6 +18,7 @@
 #include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/drivecombobox.h"
 #include "platform/widgets/filelistbox.h"
+#include "platform/widgets/fontdialog.h"
 #include "windowfixture.h"
 
 using namespace ModalTestHooks;
@@ -35,7 +36,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("Panel") << "Panel" << QRect(0, 0, 512, 313);
         QTest::newRow("PnlRight") << "PnlRight" << QRect(395, 2, 115, 309);
         QTest::newRow("LblDate") << "LblDate" << QRect(6, 1, 102, 16);
         QTest::newRow("LblTime") << "LblTime" << QRect(6, 48, 102, 16);
@@ -61,9 +61,23 @@ private Q_SLOTS:
         QFETCH(QRect, place);
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
+        // The design height is one pixel below the minimum the window keeps
+        // for the user's sizing; the layout is measured at the design size.
+        window.setMinimumSize(0, 0);
+        window.resize(TMainWindow::DesignClientWidth,
+                      TMainWindow::DesignClientHeight + window.menuBar()->height());
         QWidget* control = child(window, name);
         QVERIFY2(control, qPrintable(name));
         QCOMPARE(control->geometry(), place);
+    }
+
+    void clientAreaAtDesignSize()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.centralWidget(), window.Panel);
+        QCOMPARE(window.Panel->size(), QSize(512, 314));
+        QCOMPARE(window.Panel->geometry().top(), window.menuBar()->geometry().bottom() + 1);
     }
 
     // Edits and pickers take their height from their font: one line of text
@@ -244,7 +258,8 @@ private Q_SLOTS:
         const int subRow = window.DirectoryListBox->model()->rowCount() - 1;
         window.DirectoryListBox->setCurrentIndex(window.DirectoryListBox->model()->index(subRow, 0));
         QTest::keyClick(window.DirectoryListBox, Qt::Key_Return);
-        QVERIFY2(window.DirectoryListBox->Directory().endsWith("/sub"), window.DirectoryListBox->Directory());
+        QVERIFY2(window.DirectoryListBox->Directory().endsWith("/sub"),
+                 window.DirectoryListBox->Directory().constData());
         QVERIFY(ShownMessages().isEmpty());
         // Enabled: Enter runs the Change command instead.
         window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Folder()));

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
@@ -328,7 +329,6 @@ private Q_SLOTS:
         QTest::keyClick(window.FileMask, Qt::Key_Return);
         QCOMPARE(window.FileListBox->SelCount(), 1);
         // ... a mask differing only in letter case reads the names again.
-        window.FileMask->setText(QStringLiteral("*.*").toUpper().replace(QLatin1Char('*'), QLatin1Char('*')));
         window.FileMask->setText(QStringLiteral("*.TXT"));
         QTest::keyClick(window.FileMask, Qt::Key_Return);
         QCOMPARE(window.FileListBox->Count(), 3);
@@ -352,6 +352,8 @@ private Q_SLOTS:
         QCOMPARE(window.FileListBox->Count(), 1);
 
         // Leaving the field applies the mask.
+        QApplication::setActiveWindow(&window);
+        window.FileMask->setFocus();
         window.FileMask->setText(QStringLiteral("*.*"));
         window.FileListBox->setFocus();
         QCOMPARE(window.FileListBox->Count(), 4);

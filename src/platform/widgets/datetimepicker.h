@@ -39,6 +39,11 @@ public:
     // Re-reads the display formats from the system locale.
     void UpdateFormats();
 
+protected:
+    // Tab leaves the picker, as for every other control; the arrow keys
+    // move between its fields.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
 private:
     void showValue();
     void takeEdit(const QDateTime& shown);

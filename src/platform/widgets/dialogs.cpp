@@ -212,7 +212,10 @@ Answer ClickButton(const QString& caption)
 Answer PressKey(int key)
 {
     return [key](QDialog& dialog) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+        // The dialog's own focus: without a window manager the dialog may
+        // not be the active window, and the application's focus elsewhere.
+        QWidget* focus = dialog.focusWidget();
+        QWidget* target = focus && focus->window() == &dialog ? focus : &dialog;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
