@@ -19,14 +19,20 @@ constexpr qint64 MSecsInDay = 86'400'000;
 // A packed date keeps the even second; the odd one below the next goes with it.
 constexpr qint64 MSecsPerStep = 2000;
 
-qint64 dayNumber(QDate date) { return QDate(1899, 12, 30).daysTo(date); }
+qint64 dayNumber(QDate date)
+{
+    return QDate(1899, 12, 30).daysTo(date);
+}
 
 // The packable instants, in milliseconds since day 0: 1980 up to the end of 2099.
 const qint64 FirstPackable = dayNumber(QDate(FirstFileDateYear, 1, 1)) * MSecsInDay;
 const qint64 BeyondPackable = dayNumber(QDate(LastWritableYear + 1, 1, 1)) * MSecsInDay;
 
 // Whole milliseconds of a value, halves to even: the packer's rounding.
-qint64 msecsOf(TDateTime value) { return static_cast<qint64>(std::nearbyint(value * MSecsPerDay)); }
+qint64 msecsOf(TDateTime value)
+{
+    return static_cast<qint64>(std::nearbyint(value * MSecsPerDay));
+}
 
 struct Fields {
     int year;
@@ -41,8 +47,8 @@ Fields fieldsOf(TFileDate fileDate)
 {
     const auto bits = static_cast<quint32>(fileDate);
     return { static_cast<int>(bits >> 25) + FirstFileDateYear, static_cast<int>((bits >> 21) & 15),
-             static_cast<int>((bits >> 16) & 31), static_cast<int>((bits >> 11) & 31),
-             static_cast<int>((bits >> 5) & 63), static_cast<int>(bits & 31) * 2 };
+        static_cast<int>((bits >> 16) & 31), static_cast<int>((bits >> 11) & 31),
+        static_cast<int>((bits >> 5) & 63), static_cast<int>(bits & 31) * 2 };
 }
 
 void checkUnpack(TFileDate fileDate, int offsetMSecs)
@@ -56,13 +62,14 @@ void checkUnpack(TFileDate fileDate, int offsetMSecs)
     } catch (const EConvertError& error) {
         FUZZ_CHECK(!validDate || !validTime);
         FUZZ_CHECK(error.Message()
-                   == (validDate ? QStringLiteral("Invalid argument to time encode")
-                                 : QStringLiteral("Invalid argument to date encode")));
+            == (validDate ? QStringLiteral("Invalid argument to time encode")
+                          : QStringLiteral("Invalid argument to date encode")));
         return;
     }
     FUZZ_CHECK(validDate && validTime);
     const qint64 msOfDay = ((fields.hour * 60 + fields.minute) * 60 + fields.second) * qint64(1000);
-    const qint64 ms = dayNumber(QDate(fields.year, fields.month, fields.day)) * MSecsInDay + msOfDay;
+    const qint64 ms
+        = dayNumber(QDate(fields.year, fields.month, fields.day)) * MSecsInDay + msOfDay;
     FUZZ_CHECK(msecsOf(value) == ms);
 
     const TFileDate packed = PackFileDate(value);

@@ -56,7 +56,10 @@ QByteArray fileContent()
     return file.readAll();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 struct NamePair {
     QString section;
@@ -80,8 +83,10 @@ FileNames namesIn(const QByteArray& content)
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
             if (names.sections.size() < NamesFromFile)
-                names.sections.append(QString::fromUtf8(line.mid(1, close < 0 ? -1 : close - 1)).trimmed());
-        } else if (const qsizetype equals = line.indexOf('='); equals >= 0 && names.keys.size() < NamesFromFile) {
+                names.sections.append(
+                    QString::fromUtf8(line.mid(1, close < 0 ? -1 : close - 1)).trimmed());
+        } else if (const qsizetype equals = line.indexOf('=');
+                   equals >= 0 && names.keys.size() < NamesFromFile) {
             names.keys.append(QString::fromUtf8(line.left(equals)).trimmed());
         }
     }
@@ -106,7 +111,10 @@ bool hasBlankEnd(const QString& name)
     return !name.isEmpty() && (blank(name.front()) || blank(name.back()));
 }
 
-bool hasLineBreak(const QString& name) { return name.contains(u'\n') || name.contains(u'\r'); }
+bool hasLineBreak(const QString& name)
+{
+    return name.contains(u'\n') || name.contains(u'\r');
+}
 
 // Names the writer can put into a line that reads back as the same name. The
 // writer takes names as they are given; only values are made to fit a line.
@@ -117,8 +125,8 @@ bool isWritableSection(const QString& name)
 
 bool isWritableKey(const QString& name)
 {
-    return !hasLineBreak(name) && !hasBlankEnd(name) && !name.contains(u'=') && !name.startsWith(u'[')
-        && !name.startsWith(u';') && !name.startsWith(u'#');
+    return !hasLineBreak(name) && !hasBlankEnd(name) && !name.contains(u'=')
+        && !name.startsWith(u'[') && !name.startsWith(u';') && !name.startsWith(u'#');
 }
 
 // The integer forms once more, through Qt's number parsing, as a second
@@ -138,14 +146,18 @@ std::optional<qint32> expectedInteger(QString text)
     }
     if (const QRegularExpressionMatch decimal = decimalForm.match(text); decimal.hasMatch()) {
         const qlonglong value = decimal.captured(1).toLongLong(&ok, 10);
-        if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        if (!ok || value < std::numeric_limits<qint32>::min()
+            || value > std::numeric_limits<qint32>::max())
             return std::nullopt;
         return static_cast<qint32>(value);
     }
     return std::nullopt;
 }
 
-void checkParseInteger(const QString& text) { FUZZ_CHECK(ParseIniInteger(text) == expectedInteger(text)); }
+void checkParseInteger(const QString& text)
+{
+    FUZZ_CHECK(ParseIniInteger(text) == expectedInteger(text));
+}
 
 // Every form a 32-bit value can be written in reads back as that value.
 void checkIntegerForms(qint32 value)
@@ -188,9 +200,11 @@ Change changeBetween(const QByteArray& before, const QByteArray& after)
     while (head < shorter && before[head] == after[head])
         ++head;
     qsizetype tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    while (
+        tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
-    return { before.mid(head, before.size() - head - tail), after.mid(head, after.size() - head - tail) };
+    return { before.mid(head, before.size() - head - tail),
+        after.mid(head, after.size() - head - tail) };
 }
 
 // The file under test and what it held after the last step, so that each
@@ -211,8 +225,7 @@ public:
     const TIniFile& Ini() const { return m_ini; }
 
     // Sets the key through write() and checks that nothing else changed.
-    template <typename Write>
-    void CheckWrite(const NamePair& target, Write write)
+    template <typename Write> void CheckWrite(const NamePair& target, Write write)
     {
         const bool existed = m_ini.ReadIniString(target.section, target.key, Missing) != Missing;
         write();
@@ -227,7 +240,8 @@ public:
 
         const std::vector<QString> values = readValues();
         for (size_t i = 0; i < m_pairs.size(); ++i) {
-            if (!(sameName(m_pairs[i].section, target.section) && sameName(m_pairs[i].key, target.key)))
+            if (!(sameName(m_pairs[i].section, target.section)
+                    && sameName(m_pairs[i].key, target.key)))
                 FUZZ_CHECK(values[i] == m_values[i]);
         }
         m_content = content;
@@ -282,7 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray content = FuzzBytes(data, size);
     const qsizetype firstBreak = content.indexOf('\n');
-    const QString firstLine = QString::fromUtf8(firstBreak < 0 ? content : content.left(firstBreak));
+    const QString firstLine
+        = QString::fromUtf8(firstBreak < 0 ? content : content.left(firstBreak));
     const QString lastLine = QString::fromUtf8(content.mid(content.lastIndexOf('\n') + 1));
     checkParseInteger(firstLine);
     qint32 number = 0;
@@ -292,11 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FileNames names = namesIn(content);
     CheckedFile file(content, everyPair(names));
     const NamePair target { pickName(names.sections, size, isWritableSection),
-                            pickName(names.keys, size / 7, isWritableKey) };
+        pickName(names.keys, size / 7, isWritableKey) };
     // The first write may add the key; the later ones replace it in place.
     file.CheckStringRoundTrip(target, lastLine);
     file.CheckStringRoundTrip(target, firstLine);
-    file.CheckWrite(target, [&] { file.Ini().WriteIniInteger(target.section, target.key, number); });
+    file.CheckWrite(
+        target, [&] { file.Ini().WriteIniInteger(target.section, target.key, number); });
     FUZZ_CHECK(file.Ini().ReadIniInteger(target.section, target.key, ~number) == number);
     return 0;
 }

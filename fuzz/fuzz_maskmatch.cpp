@@ -13,7 +13,10 @@
 
 namespace {
 
-bool matches(const QString& pattern, const std::u32string& key) { return TMaskPattern(pattern).Matches(key); }
+bool matches(const QString& pattern, const std::u32string& key)
+{
+    return TMaskPattern(pattern).Matches(key);
+}
 
 char swapAsciiCase(char c)
 {

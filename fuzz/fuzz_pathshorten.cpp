@@ -15,11 +15,17 @@ namespace {
 
 constexpr int CharacterWidth = 7;
 
-int fixedWidth(const QString& text) { return static_cast<int>(text.size()) * CharacterWidth; }
+int fixedWidth(const QString& text)
+{
+    return static_cast<int>(text.size()) * CharacterWidth;
+}
 
 // 1 to 16 per character, set by the code unit, so that narrow and wide
 // characters mix.
-int charWidth(QChar c) { return static_cast<int>((c.unicode() * 2654435761u) >> 28) + 1; }
+int charWidth(QChar c)
+{
+    return static_cast<int>((c.unicode() * 2654435761u) >> 28) + 1;
+}
 
 int proportionalWidth(const QString& text)
 {
@@ -30,12 +36,15 @@ int proportionalWidth(const QString& text)
 }
 
 // Any measure at all: a hash of the text, no longer growing with it.
-int hashedWidth(const QString& text) { return static_cast<int>(qHash(text, 0x5eedu) % 400); }
+int hashedWidth(const QString& text)
+{
+    return static_cast<int>(qHash(text, 0x5eedu) % 400);
+}
 
 // Whatever the measure, the result fits, or it is the final name that is
 // kept when nothing fits; it always ends in that name.
-QString checkFitsOrName(const QString& path, int maxWidth, const TextWidthFunction& width,
-                        const QString& finalName)
+QString checkFitsOrName(
+    const QString& path, int maxWidth, const TextWidthFunction& width, const QString& finalName)
 {
     const QString result = ShortenFolderPath(path, maxWidth, width);
     FUZZ_CHECK(width(result) <= maxWidth || result == finalName);
@@ -69,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(fixedWidth(QStringLiteral(".../") + finalName) > maxWidth);
     // A path that fits is kept; at most repeated or trailing separators go.
     if (fixedWidth(path) <= maxWidth)
-        FUZZ_CHECK(QString(fixed).remove(QLatin1Char('/')) == QString(path).remove(QLatin1Char('/')));
+        FUZZ_CHECK(
+            QString(fixed).remove(QLatin1Char('/')) == QString(path).remove(QLatin1Char('/')));
 
     const QString proportional = checkFitsOrName(path, maxWidth, proportionalWidth, finalName);
     FUZZ_CHECK(proportionalWidth(proportional) <= proportionalWidth(path));
