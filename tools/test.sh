@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, builds and runs every test: the suite with warnings as errors, then
-# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the suite with warnings as errors, the
+# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short bounded run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh --test
 jobs=$(nproc)
 
+echo "== tests"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAMPKIN_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTAMPKIN_WERROR=ON -DSTAMPKIN_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build-asan && ctest --output-on-failure -j"$jobs")
+
+if [[ -x tools/fuzz.sh ]]; then
+    echo "== fuzzers, a short bounded run"
+    tools/fuzz.sh 10
+fi

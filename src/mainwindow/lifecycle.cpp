@@ -52,7 +52,10 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
+    // The widgets go before QObject's own clean-up would cut these links,
+    // and their going moves the focus.
     qApp->removeEventFilter(this);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     if (theMainWindow == this) {
         theMainWindow = nullptr;
         SetExceptionHandler(nullptr);
