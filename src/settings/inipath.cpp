@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/inipath.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,9 +9,17 @@
 #include <QFileInfo>
 
 namespace {
+// A folder the user may write to. The administrator passes access() for
+// every folder, so, as for files, a folder without any write permission bit
+// counts as not writable for everyone: an installed copy in such a folder
+// keeps its settings in the configuration folder.
 bool isWritableFolder(const QString& folder)
 {
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return ::access(path.constData(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 } // namespace
 
