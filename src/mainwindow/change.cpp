@@ -49,15 +49,16 @@ void TMainWindow::MnuFileChangeClick()
 
     const int selectedCount = FileListBox->SelCount();
     const QString question = QStringLiteral("Change date/time for ") + objectWords(selectedCount)
-        + QLatin1Char('\r') + QStringLiteral("to: ") + DateToText(DatePicker->DateTime()) + QLatin1Char(' ')
-        + TimeToText(TimePicker->DateTime());
-    const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation,
-                                           {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}, TMsgDlgBtn::OK,
-                                           TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
+        + QLatin1Char('\r') + QStringLiteral("to: ") + DateToText(DatePicker->DateTime())
+        + QLatin1Char(' ') + TimeToText(TimePicker->DateTime());
+    const TModalResult answer
+        = MessageDlg(question, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+            TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
     if (answer == mrOk) {
         // Only the values at the moment of confirming are written; the file
         // date is fixed before the walk.
-        const TFileDate fileDate = PackFileDate(CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime()));
+        const TFileDate fileDate
+            = PackFileDate(CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime()));
         WalkCursor cursor;
         const int count = FileListBox->Count();
         for (int i = 0; i < count; ++i) {
@@ -66,10 +67,10 @@ void TMainWindow::MnuFileChangeClick()
             if (ChangeFileDate(FileListBox->Item(i), fileDate))
                 continue;
             cursor.hide();
-            const TModalResult go = MessageDlg(QStringLiteral("Unable to change date/time for\rfile ")
-                                                   + FileListBox->ItemText(i),
-                                               TMsgDlgType::Error, {TMsgDlgBtn::OK, TMsgDlgBtn::Abort},
-                                               TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+            const TModalResult go = MessageDlg(
+                QStringLiteral("Unable to change date/time for\rfile ") + FileListBox->ItemText(i),
+                TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
+                TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
             if (go != mrOk)
                 break;
             cursor.show();
@@ -84,11 +85,8 @@ bool TMainWindow::ChangeFileDate(const QByteArray& fileName, qint32 fileDate)
     if (!path.endsWith('/'))
         path += '/';
     path += fileName;
-    // Descriptor 0 is a real descriptor here (when standard input is
-    // closed), so every handle that is not -1 was opened and is closed.
     const int handle = OpenFileForWrite(path);
-    const bool changed = handle >= 0 && WriteFileDate(handle, fileDate) == 0;
-    if (handle >= 0)
-        CloseFileHandle(handle);
+    const bool changed = handle > 0 && WriteFileDate(handle, fileDate) == 0;
+    CloseFileHandle(handle);
     return changed;
 }

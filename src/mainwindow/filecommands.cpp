@@ -25,7 +25,10 @@ void TMainWindow::FileMaskKeyUp(int key, Qt::KeyboardModifiers shift)
         ApplyFileMask();
 }
 
-void TMainWindow::FileMaskExit() { ApplyFileMask(); }
+void TMainWindow::FileMaskExit()
+{
+    ApplyFileMask();
+}
 
 void TMainWindow::SetAllSelected(bool select)
 {
@@ -38,12 +41,27 @@ void TMainWindow::SetAllSelected(bool select)
     FileListBox->setFocus(Qt::OtherFocusReason);
 }
 
-void TMainWindow::MnuFileSelectAllClick() { SetAllSelected(true); }
+void TMainWindow::MnuFileSelectAllClick()
+{
+    SetAllSelected(true);
+}
 
-void TMainWindow::MnuFileDeselectAllClick() { SetAllSelected(false); }
+void TMainWindow::MnuFileDeselectAllClick()
+{
+    SetAllSelected(false);
+}
 
-void TMainWindow::MnuFileRefreshClick() { FileListBox->Update(); }
+void TMainWindow::MnuFileRefreshClick()
+{
+    FileListBox->Update();
+}
 
-void TMainWindow::MnuFileClick() { MnuFileChange->setEnabled(BtnChange->isEnabled()); }
+void TMainWindow::MnuFileClick()
+{
+    MnuFileChange->setEnabled(BtnChange->isEnabled());
+}
 
-void TMainWindow::PopFilesPopup() { PopFilesChange->setEnabled(BtnChange->isEnabled()); }
+void TMainWindow::PopFilesPopup()
+{
+    PopFilesChange->setEnabled(BtnChange->isEnabled());
+}

@@ -6,7 +6,10 @@
 
 namespace {
 // Disabled looks are drawn in two greys, as an embossed shape would show.
-QColor ink(bool enabled, QColor color) { return enabled ? color : QColor(128, 128, 128); }
+QColor ink(bool enabled, QColor color)
+{
+    return enabled ? color : QColor(128, 128, 128);
+}
 
 QPixmap canvas()
 {

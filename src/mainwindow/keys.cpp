@@ -25,9 +25,13 @@
 #include "platform/widgets/filelistbox.h"
 
 namespace {
-constexpr Qt::KeyboardModifiers ShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers ShiftCtrlAlt
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
-bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // The keys of the menu items: Ctrl+A, Ctrl+D, Ctrl+R, Alt+C, Alt+X, F1.
 bool isItemShortcut(int key, Qt::KeyboardModifiers modifiers)

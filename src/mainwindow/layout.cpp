@@ -43,9 +43,11 @@ T* placed(T* widget, const char* name, int left, int top, int width, int height)
     return widget;
 }
 
-QLabel* newLabel(QWidget* parent, const char* name, const QString& caption, QRect place, QWidget* focusControl)
+QLabel* newLabel(
+    QWidget* parent, const char* name, const QString& caption, QRect place, QWidget* focusControl)
 {
-    auto* label = placed(new QLabel(caption, parent), name, place.x(), place.y(), place.width(), place.height());
+    auto* label = placed(
+        new QLabel(caption, parent), name, place.x(), place.y(), place.width(), place.height());
     label->setBuddy(focusControl);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
@@ -54,15 +56,20 @@ QLabel* newLabel(QWidget* parent, const char* name, const QString& caption, QRec
 // Menu items show their shortcut as text only: the keys themselves are routed
 // by the window (keys.cpp), so that a popup menu of the focused control gets
 // a key before the main menu does.
-QAction* newItem(QMenu* menu, const char* name, const QString& caption, const QString& shortcut = {})
+QAction* newItem(
+    QMenu* menu, const char* name, const QString& caption, const QString& shortcut = {})
 {
-    QAction* item = menu->addAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut);
+    QAction* item
+        = menu->addAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut);
     item->setObjectName(QLatin1String(name));
     return item;
 }
 
 // The font of the panel and of every caption: Arial, 13-pixel height.
-TFontSpec designFont() { return TFontSpec{}; }
+TFontSpec designFont()
+{
+    return TFontSpec {};
+}
 
 } // namespace
 
@@ -80,26 +87,33 @@ void TMainWindow::createLayout()
     // The right column: target date/time, mode group and the two buttons.
     PnlRight = newPanel(Panel, "PnlRight");
     PnlRight->resize(115, 309);
-    DatePicker = placed(new TDateTimePicker(TDateTimeKind::Date, PnlRight), "DatePicker", 6, 18, 102, 24);
+    DatePicker
+        = placed(new TDateTimePicker(TDateTimeKind::Date, PnlRight), "DatePicker", 6, 18, 102, 24);
     // The date picker's own time of day; only its day is ever set, so the
     // range test never meets midnight.
     DatePicker->SetValue(DateTimeFromParts(QDate::currentDate(), QTime(18, 50, 29)));
     DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
-                         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
-    LblDate = newLabel(PnlRight, "LblDate", QStringLiteral("&Date"), QRect(6, 1, 102, 16), DatePicker);
-    TimePicker = placed(new TDateTimePicker(TDateTimeKind::Time, PnlRight), "TimePicker", 6, 67, 102, 24);
+        DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
+    LblDate
+        = newLabel(PnlRight, "LblDate", QStringLiteral("&Date"), QRect(6, 1, 102, 16), DatePicker);
+    TimePicker
+        = placed(new TDateTimePicker(TDateTimeKind::Time, PnlRight), "TimePicker", 6, 67, 102, 24);
     TimePicker->setContextMenuPolicy(Qt::PreventContextMenu);
-    LblTime = newLabel(PnlRight, "LblTime", QStringLiteral("&Time"), QRect(6, 48, 102, 16), TimePicker);
-    GrpSetTo = placed(new TRadioGroup(QStringLiteral("&Set  Date/Time"),
-                                      {QStringLiteral("No Change"), QStringLiteral("Specified"),
-                                       QStringLiteral("Lowest"), QStringLiteral("Highest"), QStringLiteral("Now")},
-                                      PnlRight),
-                      "GrpSetTo", 6, 100, 102, 127);
+    LblTime
+        = newLabel(PnlRight, "LblTime", QStringLiteral("&Time"), QRect(6, 48, 102, 16), TimePicker);
+    GrpSetTo = placed(
+        new TRadioGroup(QStringLiteral("&Set  Date/Time"),
+            { QStringLiteral("No Change"), QStringLiteral("Specified"), QStringLiteral("Lowest"),
+                QStringLiteral("Highest"), QStringLiteral("Now") },
+            PnlRight),
+        "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(new TBitBtn(QStringLiteral("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
-                       "BtnChange", 6, 236, 102, 30);
-    BtnClose = placed(new TBitBtn(QStringLiteral("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
-                      "BtnClose", 6, 275, 102, 30);
+    BtnChange = placed(
+        new TBitBtn(QStringLiteral("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
+        "BtnChange", 6, 236, 102, 30);
+    BtnClose
+        = placed(new TBitBtn(QStringLiteral("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
+            "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
@@ -127,7 +141,8 @@ void TMainWindow::createLayout()
     PnlDrive = newPanel(GrpDir, "PnlDrive");
     PnlDrive->resize(216, 50);
     DriveComboBox = placed(new TDriveComboBox(PnlDrive), "DriveComboBox", 8, 20, 200, 22);
-    LblDrive = newLabel(PnlDrive, "LblDrive", QStringLiteral("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
+    LblDrive = newLabel(
+        PnlDrive, "LblDrive", QStringLiteral("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
     dirAligner->Add(PnlDrive, TAlign::Bottom);
     dirAligner->Add(DirectoryListBox, TAlign::Client);
     m_leftAligner->Add(GrpDir, TAlign::Left);
@@ -145,7 +160,8 @@ void TMainWindow::createLayout()
     PnlMask = newPanel(GrpFile, "PnlMask");
     PnlMask->resize(166, 50);
     FileMask = placed(new QLineEdit(QStringLiteral("*.*"), PnlMask), "FileMask", 8, 20, 150, 24);
-    LblMask = newLabel(PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
+    LblMask = newLabel(
+        PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);
     fileAligner->Add(FileListBox, TAlign::Client);
     m_leftAligner->Add(GrpFile, TAlign::Client);
@@ -166,14 +182,15 @@ void TMainWindow::createMenus()
     QMenuBar* bar = menuBar();
     MnuFile = bar->addMenu(QStringLiteral("&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    MnuFileSelectAll = newItem(MnuFile, "MnuFileSelectAll", QStringLiteral("&Select All"), QStringLiteral("Ctrl+A"));
-    MnuFileDeselectAll
-        = newItem(MnuFile, "MnuFileDeselectAll", QStringLiteral("&Deselect All"), QStringLiteral("Ctrl+D"));
-    MnuFileRefresh
-        = newItem(MnuFile, "MnuFileRefresh", QStringLiteral("&Refresh File Info"), QStringLiteral("Ctrl+R"));
+    MnuFileSelectAll = newItem(
+        MnuFile, "MnuFileSelectAll", QStringLiteral("&Select All"), QStringLiteral("Ctrl+A"));
+    MnuFileDeselectAll = newItem(
+        MnuFile, "MnuFileDeselectAll", QStringLiteral("&Deselect All"), QStringLiteral("Ctrl+D"));
+    MnuFileRefresh = newItem(
+        MnuFile, "MnuFileRefresh", QStringLiteral("&Refresh File Info"), QStringLiteral("Ctrl+R"));
     MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep1"));
-    MnuFileChange
-        = newItem(MnuFile, "MnuFileChange", QStringLiteral("&Change Date/Time"), QStringLiteral("Alt+C"));
+    MnuFileChange = newItem(
+        MnuFile, "MnuFileChange", QStringLiteral("&Change Date/Time"), QStringLiteral("Alt+C"));
     MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep2"));
     MnuFileExit = newItem(MnuFile, "MnuFileExit", QStringLiteral("E&xit"), QStringLiteral("Alt+X"));
 
@@ -188,21 +205,23 @@ void TMainWindow::createMenus()
 
     MnuHelp = bar->addMenu(QStringLiteral("&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
-    MnuHlpAbout = newItem(MnuHelp, "MnuHlpAbout", QStringLiteral("&About..."), QStringLiteral("F1"));
+    MnuHlpAbout
+        = newItem(MnuHelp, "MnuHlpAbout", QStringLiteral("&About..."), QStringLiteral("F1"));
 }
 
 void TMainWindow::createPopupMenus()
 {
     PopFiles = new QMenu(this);
     PopFiles->setObjectName(QStringLiteral("PopFiles"));
-    PopFilesSelectAll = newItem(PopFiles, "PopFilesSelectAll", QStringLiteral("Select All"), QStringLiteral("Ctrl+A"));
-    PopFilesDeselectAll
-        = newItem(PopFiles, "PopFilesDeselectAll", QStringLiteral("Deselect All"), QStringLiteral("Ctrl+D"));
-    PopFilesRefresh
-        = newItem(PopFiles, "PopFilesRefresh", QStringLiteral("Refresh File Info"), QStringLiteral("Ctrl+R"));
+    PopFilesSelectAll = newItem(
+        PopFiles, "PopFilesSelectAll", QStringLiteral("Select All"), QStringLiteral("Ctrl+A"));
+    PopFilesDeselectAll = newItem(
+        PopFiles, "PopFilesDeselectAll", QStringLiteral("Deselect All"), QStringLiteral("Ctrl+D"));
+    PopFilesRefresh = newItem(
+        PopFiles, "PopFilesRefresh", QStringLiteral("Refresh File Info"), QStringLiteral("Ctrl+R"));
     PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep1"));
-    PopFilesChange
-        = newItem(PopFiles, "PopFilesChange", QStringLiteral("Change Date/Time"), QStringLiteral("Alt+C"));
+    PopFilesChange = newItem(
+        PopFiles, "PopFilesChange", QStringLiteral("Change Date/Time"), QStringLiteral("Alt+C"));
     PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep2"));
     PopFilesFont = newItem(PopFiles, "PopFilesFont", QStringLiteral("&Font..."));
 
@@ -216,12 +235,12 @@ void TMainWindow::createPopupMenus()
     PopDateCalendar->setCheckable(true);
     PopDateFont = newItem(PopDate, "PopDateFont", QStringLiteral("&Font..."));
 
-    for (QWidget* control : {static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(DirectoryListBox),
-                             static_cast<QWidget*>(DriveComboBox), static_cast<QWidget*>(FileMask),
-                             static_cast<QWidget*>(DatePicker)}) {
+    for (QWidget* control : { static_cast<QWidget*>(FileListBox),
+             static_cast<QWidget*>(DirectoryListBox), static_cast<QWidget*>(DriveComboBox),
+             static_cast<QWidget*>(FileMask), static_cast<QWidget*>(DatePicker) }) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this,
-                [this, control](const QPoint& position) { showContextMenu(control, position); });
+            [this, control](const QPoint& position) { showContextMenu(control, position); });
     }
 }
 
@@ -252,8 +271,8 @@ void TMainWindow::showContextMenu(QWidget* control, const QPoint& position)
 
 void TMainWindow::setTabOrder()
 {
-    const QList<QWidget*> order = {DatePicker, TimePicker, GrpSetTo->Button(0), BtnChange, BtnClose,
-                                   DirectoryListBox, DriveComboBox, FileListBox, FileMask};
+    const QList<QWidget*> order = { DatePicker, TimePicker, GrpSetTo->Button(0), BtnChange,
+        BtnClose, DirectoryListBox, DriveComboBox, FileListBox, FileMask };
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     // The mode group is one stop in the tab order, at its selected item; the
@@ -282,9 +301,15 @@ void TMainWindow::CheckPaneWidths()
     }
 }
 
-void TMainWindow::SplitterMoved() { CheckPaneWidths(); }
+void TMainWindow::SplitterMoved()
+{
+    CheckPaneWidths();
+}
 
-void TMainWindow::FormResize() { CheckPaneWidths(); }
+void TMainWindow::FormResize()
+{
+    CheckPaneWidths();
+}
 
 void TMainWindow::resizeEvent(QResizeEvent* event)
 {
@@ -297,15 +322,18 @@ void TMainWindow::resizeEvent(QResizeEvent* event)
 
 namespace {
 // One line of text plus the borders of an edit or picker.
-int editHeight(const QWidget* control) { return control->fontMetrics().height() + 9; }
+int editHeight(const QWidget* control)
+{
+    return control->fontMetrics().height() + 9;
+}
 } // namespace
 
 void TMainWindow::ApplyFileInfoFont()
 {
     const TFontSpec& font = FontDlgFileInfo->Font();
-    for (QWidget* control : {static_cast<QWidget*>(DirectoryListBox), static_cast<QWidget*>(FileListBox),
-                             static_cast<QWidget*>(DriveComboBox), static_cast<QWidget*>(FileMask),
-                             static_cast<QWidget*>(DirLabel)})
+    for (QWidget* control : { static_cast<QWidget*>(DirectoryListBox),
+             static_cast<QWidget*>(FileListBox), static_cast<QWidget*>(DriveComboBox),
+             static_cast<QWidget*>(FileMask), static_cast<QWidget*>(DirLabel) })
         ApplyFontSpec(control, font);
     FileMask->resize(FileMask->width(), editHeight(FileMask));
 }
@@ -313,7 +341,7 @@ void TMainWindow::ApplyFileInfoFont()
 void TMainWindow::ApplyDateTimeFont()
 {
     const TFontSpec& font = FontDlgDateTime->Font();
-    for (TDateTimePicker* picker : {DatePicker, TimePicker}) {
+    for (TDateTimePicker* picker : { DatePicker, TimePicker }) {
         ApplyFontSpec(picker, font);
         picker->resize(picker->width(), editHeight(picker));
     }

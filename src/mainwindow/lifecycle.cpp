@@ -29,7 +29,10 @@ namespace {
 TMainWindow* theMainWindow = nullptr;
 }
 
-TMainWindow* MainWindow() { return theMainWindow; }
+TMainWindow* MainWindow()
+{
+    return theMainWindow;
+}
 
 QString TMainWindow::ExecutablePathOverride;
 
@@ -69,29 +72,38 @@ void TMainWindow::connectHandlers()
     ConnectHandler(GrpSetTo, &TRadioGroup::Click, this, &TMainWindow::GrpSetToClick);
     ConnectHandler(Timer, &TTimer::Timer, this, &TMainWindow::TimerTimer);
     ConnectHandler(FileListBox, &TFileListBox::Change, this, &TMainWindow::FileListBoxChange);
-    ConnectHandler(DirectoryListBox, &TDirectoryListBox::Change, this, &TMainWindow::DirectoryListBoxChange);
-    ConnectHandler(DriveComboBox, &TDriveComboBox::Change, this, &TMainWindow::DriveComboBox0Change);
+    ConnectHandler(
+        DirectoryListBox, &TDirectoryListBox::Change, this, &TMainWindow::DirectoryListBoxChange);
+    ConnectHandler(
+        DriveComboBox, &TDriveComboBox::Change, this, &TMainWindow::DriveComboBox0Change);
     ConnectHandler(Splitter, &TSplitter::Moved, this, &TMainWindow::SplitterMoved);
 
     ConnectHandler(MnuFile, &QMenu::aboutToShow, this, &TMainWindow::MnuFileClick);
-    ConnectHandler(MnuFileSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
-    ConnectHandler(MnuFileDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
+    ConnectHandler(
+        MnuFileSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
+    ConnectHandler(
+        MnuFileDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
     ConnectHandler(MnuFileRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
     ConnectHandler(MnuFileChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
     ConnectHandler(MnuFileExit, &QAction::triggered, this, &TMainWindow::MnuFileExitClick);
     ConnectHandler(MnuOptions, &QMenu::aboutToShow, this, &TMainWindow::MnuOptionsClick);
     ConnectHandler(MnuOptCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
-    ConnectHandler(MnuOptFontFileInfo, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
-    ConnectHandler(MnuOptFontDateTime, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
+    ConnectHandler(
+        MnuOptFontFileInfo, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
+    ConnectHandler(
+        MnuOptFontDateTime, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
     ConnectHandler(MnuHlpAbout, &QAction::triggered, this, &TMainWindow::MnuHlpAboutClick);
 
     ConnectHandler(PopFiles, &QMenu::aboutToShow, this, &TMainWindow::PopFilesPopup);
-    ConnectHandler(PopFilesSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
-    ConnectHandler(PopFilesDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
+    ConnectHandler(
+        PopFilesSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
+    ConnectHandler(
+        PopFilesDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
     ConnectHandler(PopFilesRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
     ConnectHandler(PopFilesChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
     ConnectHandler(PopFilesFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
-    ConnectHandler(PopFileInfoFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
+    ConnectHandler(
+        PopFileInfoFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
     ConnectHandler(PopDate, &QMenu::aboutToShow, this, &TMainWindow::PopDatePopup);
     ConnectHandler(PopDateCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
     ConnectHandler(PopDateFont, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
@@ -144,8 +156,9 @@ void TMainWindow::FormShow()
 {
     TApplication::SetTitle(QStringLiteral("Stampkin"));
     setWindowTitle(QStringLiteral("Stampkin"));
-    SetIniFileName(ResolveIniFileName(ExecutablePathOverride.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                                       : ExecutablePathOverride));
+    SetIniFileName(ResolveIniFileName(ExecutablePathOverride.isEmpty()
+            ? QCoreApplication::applicationFilePath()
+            : ExecutablePathOverride));
     LoadSettings(*this);
     ShowTargetDateTime();
     UpdateControls();
@@ -167,7 +180,10 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TMainWindow::MnuFileExitClick() { close(); }
+void TMainWindow::MnuFileExitClick()
+{
+    close();
+}
 
 void TMainWindow::MnuHlpAboutClick()
 {
@@ -181,8 +197,8 @@ void TMainWindow::ApplicationException(const Exception& error)
         TApplication::ShowDefaultError(error.Message());
         return;
     }
-    MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK,
-               TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+    MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
+        TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
     // Put the drive box back on the drive of the folder still shown.
     DriveComboBox->SetDrive(TDriveComboBox::DriveOf(DirectoryListBox->Directory()));
 }

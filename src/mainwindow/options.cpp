@@ -19,9 +19,15 @@ void TMainWindow::MnuOptFontDateTimeClick()
         ApplyDateTimeFont();
 }
 
-void TMainWindow::FontDlgFileInfoApply() { ApplyFileInfoFont(); }
+void TMainWindow::FontDlgFileInfoApply()
+{
+    ApplyFileInfoFont();
+}
 
-void TMainWindow::FontDlgDateTimeApply() { ApplyDateTimeFont(); }
+void TMainWindow::FontDlgDateTimeApply()
+{
+    ApplyDateTimeFont();
+}
 
 void TMainWindow::MnuOptCalendarClick()
 {
@@ -30,6 +36,12 @@ void TMainWindow::MnuOptCalendarClick()
 }
 
 // The check marks show the option as it is when their menu opens.
-void TMainWindow::MnuOptionsClick() { MnuOptCalendar->setChecked(DropDownCalendar()); }
+void TMainWindow::MnuOptionsClick()
+{
+    MnuOptCalendar->setChecked(DropDownCalendar());
+}
 
-void TMainWindow::PopDatePopup() { PopDateCalendar->setChecked(DropDownCalendar()); }
+void TMainWindow::PopDatePopup()
+{
+    PopDateCalendar->setChecked(DropDownCalendar());
+}

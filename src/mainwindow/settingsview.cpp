@@ -16,35 +16,62 @@ QMargins frameMargins(const QWidget* window)
 {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
 } // namespace
 
-int TMainWindow::WindowLeft() const { return frameGeometry().left(); }
-void TMainWindow::SetWindowLeft(int value) { move(value, frameGeometry().top()); }
-int TMainWindow::WindowTop() const { return frameGeometry().top(); }
-void TMainWindow::SetWindowTop(int value) { move(frameGeometry().left(), value); }
-int TMainWindow::WindowWidth() const { return frameGeometry().width(); }
+int TMainWindow::WindowLeft() const
+{
+    return frameGeometry().left();
+}
+void TMainWindow::SetWindowLeft(int value)
+{
+    move(value, frameGeometry().top());
+}
+int TMainWindow::WindowTop() const
+{
+    return frameGeometry().top();
+}
+void TMainWindow::SetWindowTop(int value)
+{
+    move(frameGeometry().left(), value);
+}
+int TMainWindow::WindowWidth() const
+{
+    return frameGeometry().width();
+}
 void TMainWindow::SetWindowWidth(int value)
 {
     const QMargins frame = frameMargins(this);
     resize(value - frame.left() - frame.right(), height());
 }
-int TMainWindow::WindowHeight() const { return frameGeometry().height(); }
+int TMainWindow::WindowHeight() const
+{
+    return frameGeometry().height();
+}
 void TMainWindow::SetWindowHeight(int value)
 {
     const QMargins frame = frameMargins(this);
     resize(width(), value - frame.top() - frame.bottom());
 }
-int TMainWindow::DirWidth() const { return GrpDir->width(); }
+int TMainWindow::DirWidth() const
+{
+    return GrpDir->width();
+}
 void TMainWindow::SetDirWidth(int value)
 {
     GrpDir->resize(qMax(0, value), GrpDir->height());
     m_leftAligner->Realign();
 }
-TFontSpec& TMainWindow::FileInfoFont() { return FontDlgFileInfo->Font(); }
-TFontSpec& TMainWindow::DateTimeFont() { return FontDlgDateTime->Font(); }
+TFontSpec& TMainWindow::FileInfoFont()
+{
+    return FontDlgFileInfo->Font();
+}
+TFontSpec& TMainWindow::DateTimeFont()
+{
+    return FontDlgDateTime->Font();
+}
 double TMainWindow::PixelsPerInch() const
 {
     // Sizes are logical pixels at 96 per inch; Qt scales them on dense

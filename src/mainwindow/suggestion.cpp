@@ -9,7 +9,10 @@
 #include "platform/widgets/filelistbox.h"
 #include "settings/settings.h"
 
-TSetMode TMainWindow::SetMode() const { return static_cast<TSetMode>(GrpSetTo->ItemIndex()); }
+TSetMode TMainWindow::SetMode() const
+{
+    return static_cast<TSetMode>(GrpSetTo->ItemIndex());
+}
 
 void TMainWindow::ShowTargetDateTime()
 {
@@ -69,7 +72,8 @@ void TMainWindow::TimerTimer()
     // Now has reported it once; the ticks then follow the time of day only.
     const TDateTime now = CurrentDateTime();
     const TDateTime day = DateTimeFromParts(DateOf(now), QTime(0, 0));
-    const TDateTime ownTime = DatePicker->DateTime() - DateTimeFromParts(DateOf(DatePicker->DateTime()), QTime(0, 0));
+    const TDateTime ownTime
+        = DatePicker->DateTime() - DateTimeFromParts(DateOf(DatePicker->DateTime()), QTime(0, 0));
     if (day + ownTime > DatePicker->MaxDate() || day + ownTime < DatePicker->MinDate()) {
         TimePicker->SetDateTime(now);
         return;
@@ -77,11 +81,20 @@ void TMainWindow::TimerTimer()
     ShowTargetDateTime();
 }
 
-void TMainWindow::FileListBoxChange() { ShowTargetDateTime(); }
+void TMainWindow::FileListBoxChange()
+{
+    ShowTargetDateTime();
+}
 
-void TMainWindow::DirectoryListBoxChange() { UpdateControls(); }
+void TMainWindow::DirectoryListBoxChange()
+{
+    UpdateControls();
+}
 
-void TMainWindow::DriveComboBox0Change() { UpdateControls(); }
+void TMainWindow::DriveComboBox0Change()
+{
+    UpdateControls();
+}
 
 void TMainWindow::GrpSetToClick()
 {

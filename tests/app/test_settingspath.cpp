@@ -19,8 +19,9 @@ private Q_SLOTS:
         QTemporaryDir prefix;
         QProcess install;
         install.start(QStringLiteral(CMAKE_COMMAND_PATH),
-                      {QStringLiteral("--install"), QStringLiteral(STAMPKIN_BUILD_DIR), QStringLiteral("--prefix"),
-                       prefix.path(), QStringLiteral("--component"), QStringLiteral("Unspecified")});
+            { QStringLiteral("--install"), QStringLiteral(STAMPKIN_BUILD_DIR),
+                QStringLiteral("--prefix"), prefix.path(), QStringLiteral("--component"),
+                QStringLiteral("Unspecified") });
         QVERIFY(install.waitForFinished(120000));
         QCOMPARE(install.exitCode(), 0);
         const QString executable = prefix.path() + QStringLiteral("/bin/stampkin");
@@ -28,7 +29,8 @@ private Q_SLOTS:
 
         const QString bin = prefix.path() + QStringLiteral("/bin");
         QCOMPARE(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
-        const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/stampkin/stampkin.ini");
+        const QString configured
+            = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/stampkin/stampkin.ini");
         QCOMPARE(ResolveIniFileName(executable), configured);
 
         // A settings file already beside it (a portable copy) is kept there.

@@ -65,7 +65,7 @@ private Q_SLOTS:
         // for the user's sizing; the layout is measured at the design size.
         window.setMinimumSize(0, 0);
         window.resize(TMainWindow::DesignClientWidth,
-                      TMainWindow::DesignClientHeight + window.menuBar()->height());
+            TMainWindow::DesignClientHeight + window.menuBar()->height());
         QWidget* control = child(window, name);
         QVERIFY2(control, qPrintable(name));
         QCOMPARE(control->geometry(), place);
@@ -109,28 +109,28 @@ private Q_SLOTS:
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
         const QList<QPair<QAction*, QString>> items = {
-            {window.MnuFileSelectAll, "&Select All\tCtrl+A"},
-            {window.MnuFileDeselectAll, "&Deselect All\tCtrl+D"},
-            {window.MnuFileRefresh, "&Refresh File Info\tCtrl+R"},
-            {window.MnuFileChange, "&Change Date/Time\tAlt+C"},
-            {window.MnuFileExit, "E&xit\tAlt+X"},
-            {window.MnuOptCalendar, "Drop Down &Calendar"},
-            {window.MnuOptFontFileInfo, "&File Info..."},
-            {window.MnuOptFontDateTime, "&Date/Time..."},
-            {window.MnuHlpAbout, "&About...\tF1"},
-            {window.PopFilesSelectAll, "Select All\tCtrl+A"},
-            {window.PopFilesChange, "Change Date/Time\tAlt+C"},
-            {window.PopFilesFont, "&Font..."},
-            {window.PopFileInfoFont, "&Font..."},
-            {window.PopDateCalendar, "&Drop Down Calendar"},
-            {window.PopDateFont, "&Font..."},
+            { window.MnuFileSelectAll, "&Select All\tCtrl+A" },
+            { window.MnuFileDeselectAll, "&Deselect All\tCtrl+D" },
+            { window.MnuFileRefresh, "&Refresh File Info\tCtrl+R" },
+            { window.MnuFileChange, "&Change Date/Time\tAlt+C" },
+            { window.MnuFileExit, "E&xit\tAlt+X" },
+            { window.MnuOptCalendar, "Drop Down &Calendar" },
+            { window.MnuOptFontFileInfo, "&File Info..." },
+            { window.MnuOptFontDateTime, "&Date/Time..." },
+            { window.MnuHlpAbout, "&About...\tF1" },
+            { window.PopFilesSelectAll, "Select All\tCtrl+A" },
+            { window.PopFilesChange, "Change Date/Time\tAlt+C" },
+            { window.PopFilesFont, "&Font..." },
+            { window.PopFileInfoFont, "&Font..." },
+            { window.PopDateCalendar, "&Drop Down Calendar" },
+            { window.PopDateFont, "&Font..." },
         };
         for (const auto& [item, caption] : items)
             QCOMPARE(item->text(), caption);
         QStringList titles;
         for (QAction* menu : window.menuBar()->actions())
             titles << menu->text();
-        QCOMPARE(titles, (QStringList {"&File", "&Options", "&Help"}));
+        QCOMPARE(titles, (QStringList { "&File", "&Options", "&Help" }));
         QCOMPARE(window.MnuFile->actions().size(), 7);
         QCOMPARE(window.PopFiles->actions().size(), 7);
     }
@@ -152,9 +152,9 @@ private Q_SLOTS:
             visited << (focus ? focus->objectName() : QStringLiteral("(none)"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(visited, (QStringList {"DatePicker", "TimePicker", "GrpSetTo", "BtnChange", "BtnClose",
-                                        "DirectoryListBox", "DriveComboBox", "FileListBox", "FileMask",
-                                        "DatePicker"}));
+        QCOMPARE(visited,
+            (QStringList { "DatePicker", "TimePicker", "GrpSetTo", "BtnChange", "BtnClose",
+                "DirectoryListBox", "DriveComboBox", "FileListBox", "FileMask", "DatePicker" }));
     }
 
     void disabledPickersAreSkipped()
@@ -213,7 +213,7 @@ private Q_SLOTS:
     void shortcutsReachTheirHandlers()
     {
         WindowFixture fixture;
-        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
             fixture.MakeFile(QLatin1String(name), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
         TMainWindow& window = fixture.Open();
         window.activateWindow();
@@ -233,7 +233,8 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QTest::keyClick(window.FileMask, Qt::Key_C, Qt::AltModifier);
         QCOMPARE(ShownMessages().size(), 1);
-        QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time for all files")));
+        QVERIFY(ShownMessages().first().startsWith(
+            QStringLiteral("Confirm: Change date/time for all files")));
         // F1 shows the about box.
         TAboutBox about(&window);
         window.SetAboutBox(&about);
@@ -256,10 +257,11 @@ private Q_SLOTS:
         // Disabled: Enter reaches the folder list, which opens "sub".
         window.DirectoryListBox->setFocus();
         const int subRow = window.DirectoryListBox->model()->rowCount() - 1;
-        window.DirectoryListBox->setCurrentIndex(window.DirectoryListBox->model()->index(subRow, 0));
+        window.DirectoryListBox->setCurrentIndex(
+            window.DirectoryListBox->model()->index(subRow, 0));
         QTest::keyClick(window.DirectoryListBox, Qt::Key_Return);
         QVERIFY2(window.DirectoryListBox->Directory().endsWith("/sub"),
-                 window.DirectoryListBox->Directory().constData());
+            window.DirectoryListBox->Directory().constData());
         QVERIFY(ShownMessages().isEmpty());
         // Enabled: Enter runs the Change command instead.
         window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Folder()));
@@ -303,8 +305,9 @@ private Q_SLOTS:
         QSignalSpy moved(window.Splitter, &TSplitter::Moved);
         auto drag = [&](int dx, bool cancel) {
             QTest::mousePress(window.Splitter, Qt::LeftButton, {}, QPoint(1, 10));
-            QMouseEvent move(QEvent::MouseMove, QPointF(1 + dx, 10), window.Splitter->mapToGlobal(QPointF(1 + dx, 10)),
-                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(1 + dx, 10),
+                window.Splitter->mapToGlobal(QPointF(1 + dx, 10)), Qt::NoButton, Qt::LeftButton,
+                Qt::NoModifier);
             QApplication::sendEvent(window.Splitter, &move);
             // Nothing moves until the button is released.
             QCOMPARE(window.GrpDir->width(), 220);
@@ -339,8 +342,9 @@ private Q_SLOTS:
         RunGuarded([] { throw EInOutError(3, QStringLiteral("Invalid filename")); });
         RunGuarded([] { throw EInOutError(21, QStringLiteral("I/O error 21")); });
         RunGuarded([] { throw Exception(QStringLiteral("I/O error 21.")); });
-        QCOMPARE(ShownMessages(), (QStringList {"Stampkin: Invalid filename.", "Error: Drive not ready",
-                                                "Stampkin: I/O error 21."}));
+        QCOMPARE(ShownMessages(),
+            (QStringList { "Stampkin: Invalid filename.", "Error: Drive not ready",
+                "Stampkin: I/O error 21." }));
         // The drive shown is already the folder's: nothing changes.
         QCOMPARE(window.DriveComboBox->Drive(), drive);
         QCOMPARE(driveChanges.count(), 0);

@@ -75,7 +75,8 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
-        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Error: Unable to write to ") + fixture.IniPath()});
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Error: Unable to write to ") + fixture.IniPath() });
         // The next close asks again; OK lets the window close.
         Enqueue(ClickButton(QStringLiteral("OK")));
         QVERIFY(window.close());
@@ -118,8 +119,8 @@ private Q_SLOTS:
         window.MnuOptFontFileInfoClick();
         QCOMPARE(window.FileInfoFont().name, QStringLiteral("DejaVu Sans"));
         QCOMPARE(window.FileInfoFont().height, 20);
-        for (QWidget* control : {static_cast<QWidget*>(window.FileListBox), static_cast<QWidget*>(window.FileMask),
-                                 static_cast<QWidget*>(window.DirLabel)})
+        for (QWidget* control : { static_cast<QWidget*>(window.FileListBox),
+                 static_cast<QWidget*>(window.FileMask), static_cast<QWidget*>(window.DirLabel) })
             QCOMPARE(control->font().pixelSize(), 20);
         // The pickers keep their own font.
         QCOMPARE(window.DatePicker->font().pixelSize(), 13);

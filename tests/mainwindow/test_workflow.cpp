@@ -43,10 +43,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("selectFirstAndThird");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QDateTime>("expected");
-        QTest::newRow("Lowest, none selected") << false << int(smLowest) << local(1999, 3, 2, 11, 0, 0);
-        QTest::newRow("Highest, none selected") << false << int(smHighest) << local(2003, 7, 4, 12, 0, 0);
-        QTest::newRow("Lowest, first and third") << true << int(smLowest) << local(2001, 5, 1, 10, 0, 0);
-        QTest::newRow("Highest, first and third") << true << int(smHighest) << local(2003, 7, 4, 12, 0, 0);
+        QTest::newRow("Lowest, none selected")
+            << false << int(smLowest) << local(1999, 3, 2, 11, 0, 0);
+        QTest::newRow("Highest, none selected")
+            << false << int(smHighest) << local(2003, 7, 4, 12, 0, 0);
+        QTest::newRow("Lowest, first and third")
+            << true << int(smLowest) << local(2001, 5, 1, 10, 0, 0);
+        QTest::newRow("Highest, first and third")
+            << true << int(smHighest) << local(2003, 7, 4, 12, 0, 0);
     }
     void lowestAndHighest()
     {
@@ -92,7 +96,8 @@ private Q_SLOTS:
         const QDateTime before = shown(window);
         QVERIFY(QFile::remove(fixture.Path(QStringLiteral("a.txt"))));
         window.GrpSetTo->SetItemIndex(smNoChange);
-        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Stampkin: Invalid argument to date encode.")});
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Stampkin: Invalid argument to date encode.") });
         QCOMPARE(shown(window), before);
         // The error ended the mode click before the control states: the
         // pickers are still enabled as for Specified.
@@ -118,11 +123,9 @@ private Q_SLOTS:
             TSetMode mode;
             bool change, pickers, timer;
         };
-        const Row rows[] = {{smSpecified, true, true, false},
-                            {smLowest, true, false, false},
-                            {smHighest, true, false, false},
-                            {smNow, true, false, true},
-                            {smNoChange, false, false, false}};
+        const Row rows[] = { { smSpecified, true, true, false }, { smLowest, true, false, false },
+            { smHighest, true, false, false }, { smNow, true, false, true },
+            { smNoChange, false, false, false } };
         for (const Row& row : rows) {
             window.GrpSetTo->SetItemIndex(row.mode);
             QCOMPARE(window.BtnChange->isEnabled(), row.change && withFiles);
@@ -158,7 +161,8 @@ private Q_SLOTS:
         });
         window.MnuFileChangeClick();
         QVERIFY(ShownMessages().first().contains(QStringLiteral("0:00:01")));
-        QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("b.txt"))), local(2024, 2, 4, 0, 0, 10));
+        QCOMPARE(
+            ModificationTime(fixture.Path(QStringLiteral("b.txt"))), local(2024, 2, 4, 0, 0, 10));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QVERIFY(!window.Timer->Enabled());
     }
@@ -168,8 +172,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QString>("words");
         QTest::newRow("none") << QList<int> {} << "all files";
-        QTest::newRow("one") << QList<int> {1} << "selected file";
-        QTest::newRow("two") << QList<int> {0, 2} << "selected files";
+        QTest::newRow("one") << QList<int> { 1 } << "selected file";
+        QTest::newRow("two") << QList<int> { 0, 2 } << "selected files";
     }
     void changeWords()
     {
@@ -186,16 +190,18 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileChangeClick();
         QCOMPARE(ShownMessages().size(), 1);
-        QCOMPARE(ShownMessages().first(), QStringLiteral("Confirm: Change date/time for ") + words
-                                              + QStringLiteral("\rto: ") + DateToText(At(2000, 2, 14))
-                                              + QLatin1Char(' ') + TimeToText(At(2000, 1, 1, 8, 30, 1)));
-        const QStringList names = {"a.txt", "b.txt", "c.txt"};
-        const QDateTime original[] = {local(2001, 5, 1, 10), local(1999, 3, 2, 11), local(2003, 7, 4, 12)};
+        QCOMPARE(ShownMessages().first(),
+            QStringLiteral("Confirm: Change date/time for ") + words + QStringLiteral("\rto: ")
+                + DateToText(At(2000, 2, 14)) + QLatin1Char(' ')
+                + TimeToText(At(2000, 1, 1, 8, 30, 1)));
+        const QStringList names = { "a.txt", "b.txt", "c.txt" };
+        const QDateTime original[]
+            = { local(2001, 5, 1, 10), local(1999, 3, 2, 11), local(2003, 7, 4, 12) };
         for (int i = 0; i < 3; ++i) {
             const bool considered = selected.isEmpty() || selected.contains(i);
             // The odd second is written as the even one below it.
             QCOMPARE(ModificationTime(fixture.Path(names[i])),
-                     considered ? local(2000, 2, 14, 8, 30, 0) : original[i]);
+                considered ? local(2000, 2, 14, 8, 30, 0) : original[i]);
         }
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QVERIFY(!window.BtnChange->isEnabled());
@@ -215,7 +221,8 @@ private Q_SLOTS:
         makeThree(fixture);
         TMainWindow& window = fixture.Open();
         window.GrpSetTo->SetItemIndex(smNow);
-        const Answer ways[] = {ClickButton(QStringLiteral("Cancel")), PressKey(Qt::Key_Escape), CloseWindow()};
+        const Answer ways[]
+            = { ClickButton(QStringLiteral("Cancel")), PressKey(Qt::Key_Escape), CloseWindow() };
         Enqueue(ways[way]);
         window.MnuFileChangeClick();
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), local(2001, 5, 1, 10));
@@ -253,23 +260,26 @@ private Q_SLOTS:
         QFETCH(bool, thirdChanged);
         WindowFixture fixture;
         makeThree(fixture);
-        QCOMPARE(::chmod(QFile::encodeName(fixture.Path(QStringLiteral("b.txt"))).constData(), 0444), 0);
+        QCOMPARE(
+            ::chmod(QFile::encodeName(fixture.Path(QStringLiteral("b.txt"))).constData(), 0444), 0);
         TMainWindow& window = fixture.Open();
         window.FileListBox->SetAllSelected(true);
         window.GrpSetTo->SetItemIndex(smSpecified);
         window.DatePicker->SetDateTime(At(2005, 6, 7));
         window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
         Enqueue(ClickButton(QStringLiteral("OK")));
-        Enqueue(answer == "Escape" ? PressKey(Qt::Key_Escape)
-                                   : answer == "close" ? CloseWindow() : ClickButton(answer));
+        Enqueue(answer == "Escape"  ? PressKey(Qt::Key_Escape)
+                : answer == "close" ? CloseWindow()
+                                    : ClickButton(answer));
         window.MnuFileChangeClick();
         QCOMPARE(ShownMessages().size(), 2);
-        QCOMPARE(ShownMessages().at(1), QStringLiteral("Error: Unable to change date/time for\rfile b.txt"));
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Error: Unable to change date/time for\rfile b.txt"));
         const QDateTime target = local(2005, 6, 7, 8, 9, 10);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), target);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("b.txt"))), local(1999, 3, 2, 11));
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("c.txt"))),
-                 thirdChanged ? target : local(2003, 7, 4, 12));
+            thirdChanged ? target : local(2003, 7, 4, 12));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -278,13 +288,16 @@ private Q_SLOTS:
     {
         WindowFixture fixture;
         fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10), "contents");
-        struct timespec times[2] = {{local(2002, 1, 1).toSecsSinceEpoch(), 0}, {UTIME_OMIT, UTIME_OMIT}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(fixture.Path("a.txt")).constData(), times, 0), 0);
+        struct timespec times[2]
+            = { { local(2002, 1, 1).toSecsSinceEpoch(), 0 }, { UTIME_OMIT, UTIME_OMIT } };
+        QCOMPARE(
+            ::utimensat(AT_FDCWD, QFile::encodeName(fixture.Path("a.txt")).constData(), times, 0),
+            0);
         TMainWindow& window = fixture.Open();
         window.GrpSetTo->SetItemIndex(smNow);
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileChangeClick();
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(fixture.Path("a.txt")).constData(), &info), 0);
         QCOMPARE(qint64(info.st_atim.tv_sec), local(2002, 1, 1).toSecsSinceEpoch());
         QFile file(fixture.Path("a.txt"));
@@ -301,8 +314,9 @@ private Q_SLOTS:
         const QDate dayBefore = window.DatePicker->date();
         window.GrpSetTo->SetItemIndex(smHighest);
         QCOMPARE(ShownMessages().size(), 1);
-        QVERIFY2(ShownMessages().first().startsWith(QStringLiteral("Stampkin: Date exceeds maximum of ")),
-                 qPrintable(ShownMessages().first()));
+        QVERIFY2(ShownMessages().first().startsWith(
+                     QStringLiteral("Stampkin: Date exceeds maximum of ")),
+            qPrintable(ShownMessages().first()));
         QVERIFY(ShownMessages().first().contains(QStringLiteral("2100")));
         QCOMPARE(window.TimePicker->time(), QTime(13, 14, 16));
         QCOMPARE(window.DatePicker->date(), dayBefore);

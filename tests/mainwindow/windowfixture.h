@@ -30,7 +30,7 @@ inline TDateTime At(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 // The modification time of a file as local wall-clock time, from stat.
 inline QDateTime ModificationTime(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
@@ -63,7 +63,8 @@ public:
     QString IniPath() const { return m_dir.path() + QStringLiteral("/program/stampkin.ini"); }
 
     // A file with the given local modification time.
-    void MakeFile(const QString& name, const QDateTime& modified, const QByteArray& contents = "data")
+    void MakeFile(
+        const QString& name, const QDateTime& modified, const QByteArray& contents = "data")
     {
         QFile file(Path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -73,7 +74,8 @@ public:
     }
     void SetTime(const QString& name, const QDateTime& modified)
     {
-        struct timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+        struct timespec times[2]
+            = { { modified.toSecsSinceEpoch(), 0 }, { modified.toSecsSinceEpoch(), 0 } };
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(Path(name)).constData(), times, 0), 0);
     }
 

@@ -48,10 +48,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("first day") << at(1980, 1, 1) << QString();
         QTest::newRow("last day") << at(2099, 12, 31) << QString();
-        QTest::newRow("2100-01-01 with the picker's own time") << at(2100, 1, 1)
-                                                               << "Date exceeds maximum of 01/01/2100";
+        QTest::newRow("2100-01-01 with the picker's own time")
+            << at(2100, 1, 1) << "Date exceeds maximum of 01/01/2100";
         QTest::newRow("2107") << at(2107, 12, 31) << "Date exceeds maximum of 01/01/2100";
-        QTest::newRow("1979") << at(1979, 12, 31, 23, 59, 59) << "Date is less than minimum of 01/01/1980";
+        QTest::newRow("1979") << at(1979, 12, 31, 23, 59, 59)
+                              << "Date is less than minimum of 01/01/1980";
     }
     void rangeRefusal()
     {
@@ -119,8 +120,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
-        QTest::newRow("German") << "de_DE" << "05.07.2001" << "08:30:00";
-        QTest::newRow("US") << "en_US" << "7/5/2001" << "8:30:00 AM";
+        QTest::newRow("German") << "de_DE"
+                                << "05.07.2001"
+                                << "08:30:00";
+        QTest::newRow("US") << "en_US"
+                            << "7/5/2001"
+                            << "8:30:00 AM";
     }
     void formats()
     {

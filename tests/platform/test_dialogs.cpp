@@ -33,23 +33,24 @@ private Q_SLOTS:
     {
         QFETCH(int, way);
         QFETCH(int, answer);
-        const Answer ways[] = {PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), CloseWindow(),
-                               ClickButton(QStringLiteral("&Abort"))};
+        const Answer ways[] = { PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), CloseWindow(),
+            ClickButton(QStringLiteral("&Abort")) };
         Enqueue(ways[way]);
         const TModalResult result
-            = MessageDlg(QStringLiteral("Unable to change date/time for\rfile a"), TMsgDlgType::Error,
-                         {TMsgDlgBtn::OK, TMsgDlgBtn::Abort}, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+            = MessageDlg(QStringLiteral("Unable to change date/time for\rfile a"),
+                TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
+                TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
         QCOMPARE(int(result), answer);
     }
 
     void confirmationEscapeAndCloseCancel()
     {
-        for (const Answer& way : {PressKey(Qt::Key_Escape), CloseWindow()}) {
+        for (const Answer& way : { PressKey(Qt::Key_Escape), CloseWindow() }) {
             Enqueue(way);
             QCOMPARE(MessageDlg(QStringLiteral("Change?"), TMsgDlgType::Confirmation,
-                                {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-                                TMsgDlgBtn::Cancel),
-                     mrCancel);
+                         { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+                         TMsgDlgBtn::Cancel),
+                mrCancel);
         }
     }
 
@@ -71,21 +72,23 @@ private Q_SLOTS:
             box.defaultButton()->click();
         });
         QCOMPARE(MessageDlg(QStringLiteral("first\rsecond"), TMsgDlgType::Confirmation,
-                            {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-                            TMsgDlgBtn::Cancel),
-                 mrOk);
+                     { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+                     TMsgDlgBtn::Cancel),
+            mrOk);
         QCOMPARE(title, QStringLiteral("Confirm"));
         QCOMPARE(text, QStringLiteral("first\nsecond"));
         QCOMPARE(icon, QMessageBox::Question);
-        QVERIFY(captions.contains(QStringLiteral("OK")) && captions.contains(QStringLiteral("Cancel")));
-        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Confirm: first\rsecond")});
+        QVERIFY(
+            captions.contains(QStringLiteral("OK")) && captions.contains(QStringLiteral("Cancel")));
+        QCOMPARE(ShownMessages(), QStringList { QStringLiteral("Confirm: first\rsecond") });
     }
 
     void plainBoxHasTheGivenCaption()
     {
         Enqueue(PressKey(Qt::Key_Escape));
         ShowMessageBox(QStringLiteral("failed to launch web browser"), QStringLiteral("Stampkin"));
-        QCOMPARE(ShownMessages(), QStringList {QStringLiteral("Stampkin: failed to launch web browser")});
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Stampkin: failed to launch web browser") });
     }
 };
 

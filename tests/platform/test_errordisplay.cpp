@@ -30,15 +30,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Invalid filename" << "Invalid filename.";
-        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("point") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("parenthesis") << "failed (disk)" << "failed (disk)";
-        QTest::newRow("comma sorts before point") << "a," << "a,";
-        QTest::newRow("slash sorts after point") << "a/" << "a/.";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("Fehler ä") << QString::fromUtf8("Fehler ä.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Invalid filename"
+                                << "Invalid filename.";
+        QTest::newRow("digit") << "I/O error 5"
+                               << "I/O error 5.";
+        QTest::newRow("point") << "Done."
+                               << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("parenthesis") << "failed (disk)"
+                                     << "failed (disk)";
+        QTest::newRow("comma sorts before point") << "a,"
+                                                  << "a,";
+        QTest::newRow("slash sorts after point") << "a/"
+                                                 << "a/.";
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("Fehler ä") << QString::fromUtf8("Fehler ä.");
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void defaultText()
     {
@@ -57,10 +66,12 @@ private Q_SLOTS:
         RunGuarded([] { throw std::runtime_error("plain"); });
         RunGuarded([] { throw 42; });
         RunGuarded([] {});
-        SetExceptionHandler([](const Exception&) { throw Exception(QStringLiteral("inside the handler")); });
+        SetExceptionHandler(
+            [](const Exception&) { throw Exception(QStringLiteral("inside the handler")); });
         RunGuarded([] { throw Exception(QStringLiteral("dropped")); });
         SetExceptionHandler(nullptr);
-        QCOMPARE(seen, (QStringList {"Invalid argument to date encode", "plain", "Unknown error"}));
+        QCOMPARE(
+            seen, (QStringList { "Invalid argument to date encode", "plain", "Unknown error" }));
     }
 };
 

@@ -19,11 +19,14 @@ qint64 unixDaysFromCivil(qint64 y, unsigned m, unsigned d)
 }
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month)
 {
-    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int lengths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12)
         return 0;
     return month == 2 && IsLeapYear(year) ? 29 : lengths[month - 1];
@@ -31,7 +34,8 @@ int DaysInMonth(int year, int month)
 
 qint64 DaysFromCivil(int year, int month, int day)
 {
-    return unixDaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EpochOffsetDays;
+    return unixDaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))
+        - EpochOffsetDays;
 }
 
 void CivilFromDays(qint64 days, int& year, int& month, int& day)
@@ -93,7 +97,10 @@ TDateTime DateTimeFromParts(QDate date, QTime time)
     return day + (time.isValid() ? time.msecsSinceStartOfDay() : 0) / MSecsPerDay;
 }
 
-TDateTime DateTimeFromQDateTime(const QDateTime& value) { return DateTimeFromParts(value.date(), value.time()); }
+TDateTime DateTimeFromQDateTime(const QDateTime& value)
+{
+    return DateTimeFromParts(value.date(), value.time());
+}
 
 QString ShortDateFormat(const QLocale& locale)
 {

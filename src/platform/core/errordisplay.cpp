@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/core/errordisplay.h"
 
-bool IsDriveNotReadyMessage(const QString& message) { return message == DriveNotReadyMessage; }
+bool IsDriveNotReadyMessage(const QString& message)
+{
+    return message == DriveNotReadyMessage;
+}
 
 QString DefaultErrorText(const QString& message)
 {

@@ -46,8 +46,8 @@ namespace FontSizeDetail {
 inline int Scale(int value, double multiplier, double divisor)
 {
     const double scaled = std::round(double(value) * multiplier / divisor);
-    return int(std::clamp(scaled, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+    return int(std::clamp(
+        scaled, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 inline double UsablePixelsPerInch(double pixelsPerInch)

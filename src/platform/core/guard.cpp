@@ -16,9 +16,15 @@ ExceptionHandler& fallbackHandler()
 }
 } // namespace
 
-void SetExceptionHandler(ExceptionHandler handler) { installedHandler() = std::move(handler); }
+void SetExceptionHandler(ExceptionHandler handler)
+{
+    installedHandler() = std::move(handler);
+}
 
-void SetFallbackExceptionHandler(ExceptionHandler handler) { fallbackHandler() = std::move(handler); }
+void SetFallbackExceptionHandler(ExceptionHandler handler)
+{
+    fallbackHandler() = std::move(handler);
+}
 
 void HandleException(const Exception& error) noexcept
 {

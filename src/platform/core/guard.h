@@ -23,8 +23,7 @@ void SetFallbackExceptionHandler(ExceptionHandler handler);
 // the handler itself is dropped, as the event loop would drop it.
 void HandleException(const Exception& error) noexcept;
 
-template <typename F>
-void RunGuarded(F&& handler) noexcept
+template <typename F> void RunGuarded(F&& handler) noexcept
 {
     try {
         std::forward<F>(handler)();
@@ -41,7 +40,8 @@ void RunGuarded(F&& handler) noexcept
 // function of the receiver taking no arguments (the design's handlers ignore
 // their sender), or any callable; the signal's arguments are dropped.
 template <typename Sender, typename Signal, typename Receiver, typename Method>
-QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Receiver* receiver, Method method)
+QMetaObject::Connection ConnectHandler(
+    Sender* sender, Signal signal, Receiver* receiver, Method method)
 {
     return QObject::connect(sender, signal, receiver, [receiver, method]() {
         RunGuarded([&] {

@@ -24,7 +24,10 @@ QPointer<QWidget>& mainForm()
 
 namespace TApplication {
 
-QString Title() { return title(); }
+QString Title()
+{
+    return title();
+}
 
 void SetTitle(const QString& value)
 {
@@ -32,7 +35,10 @@ void SetTitle(const QString& value)
     QGuiApplication::setApplicationDisplayName(value);
 }
 
-QWidget* MainForm() { return mainForm().data(); }
+QWidget* MainForm()
+{
+    return mainForm().data();
+}
 
 void SetMainForm(QWidget* window)
 {

@@ -22,13 +22,14 @@ TAligner::TAligner(QWidget* container, QMargins margins)
 
 void TAligner::Add(QWidget* child, TAlign align)
 {
-    m_children.append({child, align});
+    m_children.append({ child, align });
     Realign();
 }
 
 bool TAligner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_container && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == m_container
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         Realign();
     return false;
 }
@@ -36,7 +37,8 @@ bool TAligner::eventFilter(QObject* watched, QEvent* event)
 void TAligner::Realign()
 {
     QRect free = m_container->rect().marginsRemoved(m_margins);
-    static constexpr TAlign order[] = {TAlign::Top, TAlign::Bottom, TAlign::Left, TAlign::Right, TAlign::Client};
+    static constexpr TAlign order[]
+        = { TAlign::Top, TAlign::Bottom, TAlign::Left, TAlign::Right, TAlign::Client };
     for (TAlign pass : order) {
         for (const auto& [child, align] : std::as_const(m_children)) {
             if (align != pass || child->isHidden())
@@ -47,7 +49,8 @@ void TAligner::Realign()
                 free.setTop(free.top() + child->height());
                 break;
             case TAlign::Bottom:
-                child->setGeometry(free.left(), free.bottom() + 1 - child->height(), free.width(), child->height());
+                child->setGeometry(free.left(), free.bottom() + 1 - child->height(), free.width(),
+                    child->height());
                 free.setBottom(free.bottom() - child->height());
                 break;
             case TAlign::Left:
@@ -55,11 +58,13 @@ void TAligner::Realign()
                 free.setLeft(free.left() + child->width());
                 break;
             case TAlign::Right:
-                child->setGeometry(free.right() + 1 - child->width(), free.top(), child->width(), qMax(0, free.height()));
+                child->setGeometry(free.right() + 1 - child->width(), free.top(), child->width(),
+                    qMax(0, free.height()));
                 free.setRight(free.right() - child->width());
                 break;
             case TAlign::Client:
-                child->setGeometry(free.left(), free.top(), qMax(0, free.width()), qMax(0, free.height()));
+                child->setGeometry(
+                    free.left(), free.top(), qMax(0, free.width()), qMax(0, free.height()));
                 break;
             case TAlign::None:
                 break;
@@ -84,7 +89,10 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     });
 }
 
-int TRadioGroup::ItemIndex() const { return m_group->checkedId(); }
+int TRadioGroup::ItemIndex() const
+{
+    return m_group->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index)
 {
@@ -92,9 +100,15 @@ void TRadioGroup::SetItemIndex(int index)
         m_buttons[index]->setChecked(true);
 }
 
-QRadioButton* TRadioGroup::Button(int index) const { return m_buttons.value(index); }
+QRadioButton* TRadioGroup::Button(int index) const
+{
+    return m_buttons.value(index);
+}
 
-int TRadioGroup::Count() const { return int(m_buttons.size()); }
+int TRadioGroup::Count() const
+{
+    return int(m_buttons.size());
+}
 
 void TRadioGroup::resizeEvent(QResizeEvent* event)
 {
@@ -128,7 +142,8 @@ void TTimer::SetEnabled(bool enabled)
         m_timer.stop();
 }
 
-TBitBtn::TBitBtn(const QString& caption, const QPixmap& normal, const QPixmap& disabled, QWidget* parent)
+TBitBtn::TBitBtn(
+    const QString& caption, const QPixmap& normal, const QPixmap& disabled, QWidget* parent)
     : QPushButton(caption, parent)
     , m_normal(normal)
     , m_disabled(disabled)
@@ -154,8 +169,9 @@ void TBitBtn::paintEvent(QPaintEvent*)
     const int shift = isDown() ? 1 : 0;
     painter.drawPixmap(left + shift, (height() - 16) / 2 + shift, 16, 16, picture);
     QRect textRect(left + 16 + gap + shift, shift, width() - left - 16 - gap, height());
-    style()->drawItemText(&painter, textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, palette(),
-                          isEnabled(), text(), QPalette::ButtonText);
+    style()->drawItemText(&painter, textRect,
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
+        QPalette::ButtonText);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

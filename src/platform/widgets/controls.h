@@ -82,7 +82,8 @@ private:
 class TBitBtn : public QPushButton {
     Q_OBJECT
 public:
-    TBitBtn(const QString& caption, const QPixmap& normal, const QPixmap& disabled, QWidget* parent = nullptr);
+    TBitBtn(const QString& caption, const QPixmap& normal, const QPixmap& disabled,
+        QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

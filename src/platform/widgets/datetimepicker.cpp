@@ -8,8 +8,14 @@
 #include "platform/core/exceptions.h"
 
 namespace {
-TDateTime wholeDays(TDateTime value) { return std::floor(value); }
-TDateTime timeOfDay(TDateTime value) { return value - std::floor(value); }
+TDateTime wholeDays(TDateTime value)
+{
+    return std::floor(value);
+}
+TDateTime timeOfDay(TDateTime value)
+{
+    return value - std::floor(value);
+}
 } // namespace
 
 QString LongTimeDisplayFormat(const QLocale& locale)
@@ -37,7 +43,8 @@ void TDateTimePicker::UpdateFormats()
 {
     const QLocale locale = QLocale::system();
     setLocale(locale);
-    setDisplayFormat(m_kind == TDateTimeKind::Date ? ShortDateFormat(locale) : LongTimeDisplayFormat(locale));
+    setDisplayFormat(
+        m_kind == TDateTimeKind::Date ? ShortDateFormat(locale) : LongTimeDisplayFormat(locale));
     showValue();
 }
 

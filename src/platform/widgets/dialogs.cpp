@@ -85,7 +85,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeAnswer) {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+            && escapeAnswer) {
             escapeAnswer->click();
             event->accept();
             return;
@@ -126,11 +127,12 @@ QString MessageDialogTitle(TMsgDlgType type)
     return {};
 }
 
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-                        TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton, TMsgDlgBtn closeAnswer)
+TModalResult MessageDlg(const QString& text, TMsgDlgType type,
+    std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
+    TMsgDlgBtn closeAnswer)
 {
-    TMessageBox box(dialogIcon(type), MessageDialogTitle(type), displayText(text), QMessageBox::NoButton,
-                    TApplication::DialogParent());
+    TMessageBox box(dialogIcon(type), MessageDialogTitle(type), displayText(text),
+        QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
@@ -158,7 +160,8 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, std::initializer_
 
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, caption, displayText(text), QMessageBox::Ok, TApplication::DialogParent());
+    QMessageBox box(
+        icon, caption, displayText(text), QMessageBox::Ok, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.setDefaultButton(QMessageBox::Ok);
@@ -182,17 +185,32 @@ int ExecModal(QDialog& dialog)
 }
 
 namespace ModalTestHooks {
-void Enqueue(Answer answer) { hooks().answers.push_back(std::move(answer)); }
-int Pending() { return static_cast<int>(hooks().answers.size()); }
+void Enqueue(Answer answer)
+{
+    hooks().answers.push_back(std::move(answer));
+}
+int Pending()
+{
+    return static_cast<int>(hooks().answers.size());
+}
 void Clear()
 {
     hooks().answers.clear();
     hooks().unanswered = 0;
     hooks().shown.clear();
 }
-void SetCloseUnanswered(bool close) { hooks().closeUnanswered = close; }
-int UnansweredCount() { return hooks().unanswered; }
-QStringList ShownMessages() { return hooks().shown; }
+void SetCloseUnanswered(bool close)
+{
+    hooks().closeUnanswered = close;
+}
+int UnansweredCount()
+{
+    return hooks().unanswered;
+}
+QStringList ShownMessages()
+{
+    return hooks().shown;
+}
 
 Answer ClickButton(const QString& caption)
 {

@@ -19,11 +19,13 @@ QString MessageDialogTitle(TMsgDlgType type);
 // Shows a modal message dialog and returns the answer. Enter presses
 // defaultButton, Escape presses escapeButton, and closing the dialog's window
 // answers closeAnswer. A lone carriage return in text breaks the line.
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons,
-                        TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton, TMsgDlgBtn closeAnswer);
+TModalResult MessageDlg(const QString& text, TMsgDlgType type,
+    std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
+    TMsgDlgBtn closeAnswer);
 
 // A plain box with one OK button (Enter and Escape press it).
-void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon = QMessageBox::NoIcon);
+void ShowMessageBox(
+    const QString& text, const QString& caption, QMessageBox::Icon icon = QMessageBox::NoIcon);
 
 // Runs any of the program's modal dialogs. Every modal dialog goes through
 // here, so that tests can answer it (see ModalTestHooks).

@@ -44,6 +44,6 @@ void ApplyFontSpec(QWidget* control, const TFontSpec& spec)
 void InstallFontSubstitutions()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("Helvetica")});
+        { QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+            QStringLiteral("Helvetica") });
 }
