@@ -95,6 +95,10 @@ private Q_SLOTS:
         QTest::newRow("blanks around")
             << QByteArray("  [ Font ]  \n \t Name \t=  Arial Narrow \t\n") << "Arial Narrow";
         QTest::newRow("letter case") << QByteArray("[FONT]\nname=Arial\n") << "Arial";
+        QTest::newRow("byte-order mark before the file")
+            << QByteArray("\xEF\xBB\xBF[Font]\nName=Arial\n") << "Arial";
+        QTest::newRow("value starting with U+FEFF")
+            << QByteArray("[Font]\nName=\xEF\xBB\xBF" "Arial\n") << QStringLiteral("\uFEFFArial");
         QTest::newRow("quoted") << QByteArray("[Font]\nName=\"  Arial \"\n") << "  Arial ";
         QTest::newRow("CRLF") << QByteArray("[Font]\r\nName=Arial\r\n") << "Arial";
         QTest::newRow("no final line break") << QByteArray("[Font]\nName=Arial") << "Arial";

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "platform/core/exceptions.h"
 
@@ -33,9 +34,17 @@ QByteArrayView trimBlanks(QByteArrayView text)
     return text.sliced(begin, end - begin);
 }
 
+// UTF-8 text as it stands. QString::fromUtf8 drops a leading byte-order
+// mark, so a value or name that begins with U+FEFF would not read back.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 bool sameName(QByteArrayView stored, const QString& wanted)
 {
-    return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+    return decodeUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 bool isQuoted(QByteArrayView value)
@@ -63,7 +72,8 @@ KeyPlace findKey(const QByteArray& content, const QString& section, const QStrin
     KeyPlace place;
     bool inSection = false;
     const qsizetype size = content.size();
-    qsizetype pos = 0;
+    // A byte-order mark that an editor put before the first line.
+    qsizetype pos = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < size) {
         const qsizetype lineBreak = content.indexOf('\n', pos);
         const qsizetype next = lineBreak < 0 ? size : lineBreak + 1;
@@ -228,7 +238,7 @@ QString TIniFile::ReadIniString(
         QByteArrayView(content->constData() + place.valueBegin, place.valueEnd - place.valueBegin));
     if (isQuoted(value))
         value = value.sliced(1, value.size() - 2);
-    return limitLength(QString::fromUtf8(value));
+    return limitLength(decodeUtf8(value));
 }
 
 int TIniFile::ReadIniInteger(const QString& section, const QString& key, int defaultValue) const
