@@ -5,6 +5,7 @@
 // than text, and a settings file that cannot be written. Each test checks the
 // message shown and that nothing else changed.
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -120,14 +121,15 @@ private Q_SLOTS:
         QCOMPARE(
             FaultFixture::Items(*window.FileListBox), (QList<QByteArray> { "a.txt", "link.txt" }));
 
+        // Reading the dates touches only what is listed.
         const QStringList before = fixture.Picture();
         window.GrpSetTo->SetItemIndex(smLowest);
         window.GrpSetTo->SetItemIndex(smHighest);
         fixture.ChangeTo(window);
         QCOMPARE(ShownMessages().size(), 1);
         QVERIFY(ShownMessages().first().startsWith(confirmAll()));
-        // The link's target changes (twice: it is listed under both names);
-        // the link itself and every other entry keep their times.
+        // The link's target changes, as itself and through the link; the link
+        // itself and every entry that is not a file keep their times.
         QCOMPARE(
             fixture.Picture(), fixture.PictureWithChanged(before, { "a.txt" }, ChangeTarget()));
         fixture.VerifyContents();
@@ -270,6 +272,7 @@ private Q_SLOTS:
         window.FileListBox->SetSelected(2, true);
         const QString label = window.DirLabel->text();
         const QByteArray drive = window.DriveComboBox->Drive();
+        const QStringList files = fixture.Picture();
 
         switch (fault) {
         case FolderFault::Removed:
@@ -330,8 +333,10 @@ private Q_SLOTS:
         QCOMPARE(window.FileListBox->Directory(), fixture.ParentBytes());
         QCOMPARE(FaultFixture::Items(*window.FileListBox), QList<QByteArray> { "parent.log" });
         QCOMPARE(QFile::encodeName(QDir::currentPath()), fixture.ParentBytes());
-        if (fault != FolderFault::Removed)
+        if (fault != FolderFault::Removed) {
+            QCOMPARE(fixture.Picture(), files);
             fixture.VerifyContents();
+        }
     }
 
     // ---- names are bytes ----

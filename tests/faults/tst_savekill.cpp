@@ -222,7 +222,10 @@ private Q_SLOTS:
             QCOMPARE(::stat(QFile::encodeName(iniPath).constData(), &info), 0);
             QCOMPARE(info.st_mode & 07777, mode_t(0640));
         }
+        // The child saves without pause, so most kills strike inside a save;
+        // a child that died early or never saved would leave none there.
         qInfo("%d of %d kills struck in the middle of a save", midSave, kills);
+        QVERIFY(midSave >= kills / 4);
 
         // A file left by a kill takes a normal save again; a new file that a
         // killed save had not yet renamed is no settings file.
@@ -238,5 +241,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaveKill)
+// A GUI application, as the program runs it: the save shows the wait cursor.
+QTEST_MAIN(TestSaveKill)
 #include "tst_savekill.moc"
