@@ -310,8 +310,6 @@ private Q_SLOTS:
         QCOMPARE(window.DirLabel->text(), label);
         QCOMPARE(window.DriveComboBox->Drive(), drive);
         if (newMask) {
-            QEXPECT_FAIL(
-                "", "a failed read throws the new mask away; the list should keep it", Continue);
             QCOMPARE(window.FileListBox->Mask(), QStringLiteral("*.log"));
         } else {
             QCOMPARE(window.FileListBox->Mask(), QStringLiteral("*.*"));

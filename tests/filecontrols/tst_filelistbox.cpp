@@ -307,7 +307,8 @@ void FileListBoxTest::failingReadKeepsState()
     }
     QCOMPARE(changes.size(), 0);
     QCOMPARE(m_list->Directory(), m_folder);
-    QCOMPARE(m_list->Mask(), QStringLiteral("*.*"));
+    // A new mask is taken even when the folder cannot be read with it.
+    QCOMPARE(m_list->Mask(), operation == "mask" ? QStringLiteral("*.c") : QStringLiteral("*.*"));
     QCOMPARE(items(), before);
     QCOMPARE(m_list->ItemIndex(), 3);
     QCOMPARE(m_list->SelCount(), 2);

@@ -13,7 +13,7 @@ std::optional<QCursor>& savedCursor()
 
 std::optional<QCursor> ScreenCursor()
 {
-    if (!qGuiApp)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return std::nullopt;
     const QCursor* cursor = QGuiApplication::overrideCursor();
     return cursor ? std::optional<QCursor>(*cursor) : std::nullopt;
@@ -23,7 +23,7 @@ std::optional<QCursor> ScreenCursor()
 // setting it changes the top rather than pushing onto it.
 void SetScreenCursor(const std::optional<QCursor>& cursor)
 {
-    if (!qGuiApp)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
     if (cursor) {

@@ -79,8 +79,13 @@ QString TFileListBox::Mask() const
 
 void TFileListBox::SetMask(const QString& mask)
 {
-    if (mask != m_mask)
-        Read(m_directory, mask);
+    if (mask == m_mask)
+        return;
+    // The list takes the new text before it reads: when the folder cannot be
+    // read, the names stay as they were, but the next read (a refresh, a new
+    // folder) uses the mask the user sees in the field.
+    m_mask = mask;
+    Read(m_directory, m_mask);
 }
 
 void TFileListBox::Update()

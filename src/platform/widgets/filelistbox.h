@@ -18,8 +18,8 @@ class TFileListModel;
 // when the current item then differs from the one at the previous Change.
 // Selections made by the program (SetSelected, SetAllSelected) raise nothing.
 //
-// A read that fails throws EInOutError and leaves the list as it was: folder,
-// mask, names, selection and current item.
+// A read that fails throws EInOutError and leaves the list as it was:
+// folder, names, selection and current item. A new mask is taken even then.
 class TFileListBox : public QListView {
     Q_OBJECT
 public:
