@@ -19,6 +19,10 @@ QMargins frameMargins(const QWidget* window)
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
         outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
+// Stored sizes are applied as they are, but no window system holds a window
+// larger than this (X11 counts sizes in 16 bits), and Qt's styles crash
+// painting controls of absurd sizes. The minimum size still holds as well.
+constexpr int MaxWindowExtent = 32767;
 } // namespace
 
 int TMainWindow::WindowLeft() const
@@ -44,7 +48,7 @@ int TMainWindow::WindowWidth() const
 void TMainWindow::SetWindowWidth(int value)
 {
     const QMargins frame = frameMargins(this);
-    resize(value - frame.left() - frame.right(), height());
+    resize(qMin(value - frame.left() - frame.right(), MaxWindowExtent), height());
 }
 int TMainWindow::WindowHeight() const
 {
@@ -53,7 +57,7 @@ int TMainWindow::WindowHeight() const
 void TMainWindow::SetWindowHeight(int value)
 {
     const QMargins frame = frameMargins(this);
-    resize(width(), value - frame.top() - frame.bottom());
+    resize(width(), qMin(value - frame.top() - frame.bottom(), MaxWindowExtent));
 }
 int TMainWindow::DirWidth() const
 {
@@ -61,7 +65,7 @@ int TMainWindow::DirWidth() const
 }
 void TMainWindow::SetDirWidth(int value)
 {
-    GrpDir->resize(qMax(0, value), GrpDir->height());
+    GrpDir->resize(qBound(0, value, MaxWindowExtent), GrpDir->height());
     m_leftAligner->Realign();
 }
 TFontSpec& TMainWindow::FileInfoFont()

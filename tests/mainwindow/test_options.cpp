@@ -63,6 +63,25 @@ private Q_SLOTS:
         QVERIFY(window.DatePicker->calendarPopup());
     }
 
+    // Stored values are applied as they are, within what a window can be:
+    // the minimum size holds, and absurd sizes neither crash nor hang.
+    void absurdStoredValues()
+    {
+        WindowFixture fixture;
+        QFile ini(fixture.IniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Position]\nLeft=-5000\nTop=99999\nWidth=-3\nHeight=2000000000\nDirWidth=2000000000\n"
+                  "[FileInfoFont]\nName=\nSize=2000000000\nColor=abc\n[DateTimeFont]\nSize=-40\nBold=yes\n");
+        ini.close();
+        TMainWindow& window = fixture.Open();
+        QVERIFY(window.width() >= window.minimumWidth());
+        QVERIFY(window.height() <= 32767);
+        QCOMPARE(window.FileInfoFont().name, QStringLiteral("Arial"));
+        QCOMPARE(window.FileInfoFont().color, clWindowText);
+        QVERIFY(!window.DateTimeFont().bold);
+        QVERIFY(!window.grab().isNull());
+    }
+
     void failedSaveAsksWhetherToClose()
     {
         WindowFixture fixture;
