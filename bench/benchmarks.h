@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The benchmarks. Each prints its line and returns whether it met its
+// target.
+
+#include <QString>
+
+struct TBenchFolders {
+    QString empty;
+    QString small; // 10,000 files
+    QString large; // 100,000 files
+    QString settings; // where the windows keep their settings file
+    QString start; // a few files: where the start-up runs
+    QString programs; // where the start-up executables are
+};
+
+inline constexpr int SmallCount = 10'000;
+inline constexpr int LargeCount = 100'000;
+
+bool BenchFolderRead(const TBenchFolders& folders, const QString& folder, int count);
+bool BenchScan(const TBenchFolders& folders);
+bool BenchChange(const TBenchFolders& folders);
+bool BenchSelectAll(const TBenchFolders& folders);
+bool BenchStartUp(const TBenchFolders& folders);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# tools/bench.sh [BENCHMARK...]   (folder-read scan change select-all start-up;
+#                                  all when none is named)
+#
+# Builds in release mode in build-bench and runs the benchmarks offscreen.
+# Each prints one line: the program's time, the time of a floor measured in
+# the same run on the same files, their ratio and the target. Exits non-zero
+# when a target is missed. The files are made in a fresh folder under
+# build-bench, on the same file system as the checkout, and removed after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTAMPKIN_BUILD_BENCH=ON \
+    -DSTAMPKIN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-2}" --target stampkin stampkin-bench
+
+export QT_QPA_PLATFORM=offscreen
+# Qt wants a private runtime folder; one of our own keeps its warning out.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="$PWD/$build/xdg-runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+fi
+"$build/bench/stampkin-bench" "$PWD/$build" "$@"
