@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/appicon.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "about/buildfacts.h"
@@ -18,7 +19,8 @@ static void registerIconResources()
     Q_UNUSED(registered);
 }
 
-QIcon ApplicationIcon()
+namespace {
+QIcon loadIcon()
 {
     registerIconResources();
     QIcon icon;
@@ -28,6 +30,28 @@ QIcon ApplicationIcon()
     for (const QString& name : names)
         icon.addFile(folder.filePath(name));
     return icon;
+}
+
+// The icon lives as long as the application object, so that its pictures are
+// decoded once for the application, the window and the about box, and are
+// gone before the application is.
+class IconHolder : public QObject {
+public:
+    using QObject::QObject;
+    QIcon icon = loadIcon();
+};
+} // namespace
+
+QIcon ApplicationIcon()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return loadIcon();
+    for (QObject* child : application->children()) {
+        if (auto* holder = dynamic_cast<IconHolder*>(child))
+            return holder->icon;
+    }
+    return (new IconHolder(application))->icon;
 }
 
 QString DesktopFileName()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filetime/filetime.h"
 
+#include <chrono>
+
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -197,12 +199,36 @@ int OpenFileForWrite(const QByteArray& path)
     return fd.release();
 }
 
+namespace {
+// The instant of a local file date. A Change writes one file date to every
+// file, and the conversion (mktime, which looks at the zone file each time)
+// would cost as much as the file's own system calls; the last answer is kept
+// for a second and for the same TZ setting.
+std::optional<qint64> instantOf(TFileDate fileDate, const TLocalTime& local)
+{
+    struct Remembered {
+        TFileDate fileDate = 0;
+        QByteArray zone;
+        std::optional<qint64> instant;
+        std::chrono::steady_clock::time_point taken;
+    };
+    static Remembered last;
+    const auto now = std::chrono::steady_clock::now();
+    const QByteArray zone = qgetenv("TZ");
+    if (last.fileDate == fileDate && last.instant && last.zone == zone
+        && now - last.taken < std::chrono::seconds(1))
+        return last.instant;
+    last = { fileDate, zone, UnixSecondsOf(local), now };
+    return last.instant;
+}
+} // namespace
+
 int WriteFileDate(int handle, TFileDate fileDate)
 {
     const TLocalTime local = splitFileDate(fileDate);
     if (!isValidDate(local) || !isValidTime(local))
         return EINVAL;
-    const std::optional<qint64> instant = UnixSecondsOf(local);
+    const std::optional<qint64> instant = instantOf(fileDate, local);
     if (!instant)
         return EOVERFLOW;
     const struct timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(*instant), 0 } };

@@ -162,12 +162,16 @@ void TextTest::sortOrder()
 {
     // Code point order of the folded names: "é" comes after "z", and a byte
     // that is not UTF-8 after every character.
-    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "Zeta", "zeta",
-        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE9x" };
+    // Characters of two, three and four bytes keep code point order, and a
+    // shorter name sorts before a longer one that begins with it.
+    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "cc", "Zeta", "zeta",
+        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9x",
+        "\xFFx" };
     QList<QByteArray> reversed = expected;
     std::reverse(reversed.begin(), reversed.end());
-    QList<QByteArray> shuffled = { "zeta", "B.txt", "\xE9x", "a.txt", "\xC3\xA9t\xC3\xA9", "c",
-        "Zeta", "A.TXT", "b.txt", "\xC3\x89t\xC3\xA9" };
+    QList<QByteArray> shuffled = { "zeta", "\xFFx", "B.txt", "\xF0\x9F\x98\x80", "\xE9x", "cc",
+        "a.txt", "\xC3\xA9t\xC3\xA9", "c", "\xE2\x82\xAC", "Zeta", "A.TXT", "b.txt",
+        "\xC3\x89t\xC3\xA9" };
     QCOMPARE(SortedFileNames(reversed), expected);
     QCOMPARE(SortedFileNames(shuffled), expected);
 }

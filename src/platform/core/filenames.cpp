@@ -77,8 +77,23 @@ std::u32string FileNameKey(QByteArrayView name)
     return result;
 }
 
+namespace {
+// Names made only of printable ASCII, by far the most common, show as they
+// are.
+bool isPlainAscii(QByteArrayView name)
+{
+    for (const char c : name) {
+        if (c < 0x20 || c == 0x7F) // negative for bytes above 0x7F
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString DisplayFileName(QByteArrayView name)
 {
+    if (isPlainAscii(name))
+        return QString::fromLatin1(name);
     QString text;
     text.reserve(name.size());
     forEachCharacter(name, [&](char32_t c, qsizetype offset, int length) {
@@ -96,24 +111,47 @@ QString DisplayFileName(QByteArrayView name)
     return text;
 }
 
-bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
-    const QByteArray& nameB)
+QByteArray FileNameSortKey(const std::u32string& foldedKey)
 {
-    if (const int order = keyA.compare(keyB))
-        return order < 0;
-    return nameA < nameB;
+    QByteArray key;
+    key.reserve(qsizetype(foldedKey.size()));
+    for (const char32_t c : foldedKey) {
+        if (c < 0x80) {
+            key += char(c);
+        } else if (c < 0x800) {
+            key += char(0xC0 | (c >> 6));
+            key += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            key += char(0xE0 | (c >> 12));
+            key += char(0x80 | ((c >> 6) & 0x3F));
+            key += char(0x80 | (c & 0x3F));
+        } else if (c < RawByteBase) {
+            key += char(0xF0 | (c >> 18));
+            key += char(0x80 | ((c >> 12) & 0x3F));
+            key += char(0x80 | ((c >> 6) & 0x3F));
+            key += char(0x80 | (c & 0x3F));
+        } else {
+            // 0xF8 leads no UTF-8 sequence, so a raw byte sorts after every
+            // character, and raw bytes among themselves by their value.
+            key += char(0xF8);
+            key += char(c - RawByteBase);
+        }
+    }
+    return key;
 }
 
 QList<QByteArray> SortedFileNames(const QList<QByteArray>& names)
 {
-    std::vector<std::u32string> keys;
+    std::vector<QByteArray> keys;
     keys.reserve(size_t(names.size()));
     for (const QByteArray& name : names)
-        keys.push_back(FileNameKey(name));
+        keys.push_back(FileNameSortKey(FileNameKey(name)));
     std::vector<qsizetype> order(size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return FileNameLess(keys[size_t(a)], names[a], keys[size_t(b)], names[b]);
+        if (const int byKey = keys[size_t(a)].compare(keys[size_t(b)]))
+            return byKey < 0;
+        return names[a] < names[b];
     });
     QList<QByteArray> sorted;
     sorted.reserve(names.size());

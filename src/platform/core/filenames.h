@@ -30,8 +30,13 @@ QString DisplayFileName(QByteArrayView name);
 
 // The listing order: ignoring letter case, and for names that differ only in
 // case, their bytes, so that every read gives the same order.
-bool FileNameLess(const std::u32string& keyA, const QByteArray& nameA, const std::u32string& keyB,
-    const QByteArray& nameB);
+//
+// The sort key of a name from its FileNameKey: the folded characters as
+// UTF-8, undecodable bytes after every character. Comparing two such keys
+// byte by byte gives the order of comparing the keys character by character,
+// at the cost of a memory comparison.
+QByteArray FileNameSortKey(const std::u32string& foldedKey);
+
 QList<QByteArray> SortedFileNames(const QList<QByteArray>& names);
 
 // folder + "/" + name, without doubling the separator after the root.

@@ -82,10 +82,10 @@ private:
 // listed more than once.
 class SortedListing {
 public:
-    void Add(QByteArray name, std::u32string key, int times)
+    void Add(QByteArray name, const std::u32string& key, int times)
     {
         m_names.push_back(std::move(name));
-        m_keys.push_back(std::move(key));
+        m_keys.push_back(FileNameSortKey(key));
         for (int i = 0; i < times; ++i)
             m_order.push_back(m_names.size() - 1);
     }
@@ -94,7 +94,9 @@ public:
     QList<QByteArray> Sorted()
     {
         std::sort(m_order.begin(), m_order.end(), [this](size_t a, size_t b) {
-            return FileNameLess(m_keys[a], m_names[a], m_keys[b], m_names[b]);
+            if (const int byKey = m_keys[a].compare(m_keys[b]))
+                return byKey < 0;
+            return m_names[a] < m_names[b];
         });
         QList<QByteArray> result;
         result.reserve(qsizetype(m_order.size()));
@@ -105,7 +107,7 @@ public:
 
 private:
     std::vector<QByteArray> m_names;
-    std::vector<std::u32string> m_keys;
+    std::vector<QByteArray> m_keys;
     std::vector<size_t> m_order;
 };
 } // namespace
@@ -152,7 +154,7 @@ QList<QByteArray> ReadFileNames(
         std::u32string key = FileNameKey(entry->d_name);
         const int times = fileMask.MatchCount(key);
         if (times > 0 && reader.Kind(*entry) == EntryKind::File)
-            listing.Add(QByteArray(entry->d_name), std::move(key), times);
+            listing.Add(QByteArray(entry->d_name), key, times);
         if (!many && listing.Count() > size_t(QuickReadLimit)) {
             many = true;
             if (onManyNames)
