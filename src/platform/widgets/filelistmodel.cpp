@@ -14,15 +14,12 @@ TFileListModel::TFileListModel(QObject* parent)
 
 void TFileListModel::SetNames(QList<QByteArray> names)
 {
-    QList<QString> texts;
-    texts.reserve(names.size());
-    for (const QByteArray& name : names)
-        texts.append(DisplayFileName(name));
     beginResetModel();
     m_names = std::move(names);
-    m_texts = std::move(texts);
     endResetModel();
 }
+
+QString TFileListModel::Text(int row) const { return DisplayFileName(m_names[row]); }
 
 int TFileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -35,7 +32,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_texts[index.row()];
+        return Text(index.row());
     case Qt::DecorationRole:
         return m_picture;
     default:

@@ -17,13 +17,14 @@ public:
     // Replaces every row at once (a reset: no row stays selected).
     void SetNames(QList<QByteArray> names);
     const QList<QByteArray>& Names() const { return m_names; }
-    const QString& Text(int row) const { return m_texts[row]; }
+    // The readable form of a name, made when it is shown: a list of many
+    // names shows only a screenful of them.
+    QString Text(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     QList<QByteArray> m_names;
-    QList<QString> m_texts;
     QIcon m_picture;
 };
