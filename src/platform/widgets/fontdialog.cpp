@@ -46,14 +46,14 @@ constexpr NamedColor ClassicColors[] = {
     { "White", 0xFFFFFF },
 };
 
-QFont dialogFont(const TFontSpec& spec, double pixelsPerInch)
+QFont dialogFont(const TFontSpec& stored, double pixelsPerInch)
 {
-    QFont font(spec.name);
-    font.setPointSize(qMax(1, PointsFromHeight(spec.height, pixelsPerInch)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    QFont font(stored.name);
+    font.setPointSize(qMax(1, PointsFromHeight(stored.height, pixelsPerInch)));
+    font.setBold(stored.bold);
+    font.setItalic(stored.italic);
+    font.setUnderline(stored.underline);
+    font.setStrikeOut(stored.strikeOut);
     return font;
 }
 

@@ -4,14 +4,14 @@
 #include <QApplication>
 #include <QWidget>
 
-QFont ToQFont(const TFontSpec& spec)
+QFont ToQFont(const TFontSpec& stored)
 {
-    QFont font(spec.name);
-    font.setPixelSize(qMax(1, spec.height));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    QFont font(stored.name);
+    font.setPixelSize(qMax(1, stored.height));
+    font.setBold(stored.bold);
+    font.setItalic(stored.italic);
+    font.setUnderline(stored.underline);
+    font.setStrikeOut(stored.strikeOut);
     return font;
 }
 
@@ -30,11 +30,11 @@ quint32 FromQColor(const QColor& color)
     return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
 }
 
-void ApplyFontSpec(QWidget* control, const TFontSpec& spec)
+void ApplyFontSpec(QWidget* control, const TFontSpec& stored)
 {
-    control->setFont(ToQFont(spec));
+    control->setFont(ToQFont(stored));
     QPalette palette = control->palette();
-    const QColor color = ToQColor(spec.color, QApplication::palette(control));
+    const QColor color = ToQColor(stored.color, QApplication::palette(control));
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);
