@@ -105,6 +105,7 @@ private Q_SLOTS:
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QCOMPARE(window.windowTitle(), QStringLiteral("Stampkin"));
+        QVERIFY(!window.windowIcon().isNull());
         QCOMPARE(window.GrpSetTo->title(), QStringLiteral("&Set  Date/Time"));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
@@ -245,6 +246,13 @@ private Q_SLOTS:
         });
         QTest::keyClick(window.FileListBox, Qt::Key_F1);
         QVERIFY(aboutShown);
+        // Ctrl+R reads the folder again; Alt+X asks the window to close.
+        fixture.MakeFile(QStringLiteral("d.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        QTest::keyClick(window.FileMask, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(window.FileListBox->Count(), 4);
+        QTest::keyClick(window.FileMask, Qt::Key_X, Qt::AltModifier);
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(fixture.IniPath()));
     }
 
     void enterPressesChangeOnlyWhenEnabled()

@@ -70,8 +70,10 @@ private Q_SLOTS:
         WindowFixture fixture;
         QFile ini(fixture.IniPath());
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Position]\nLeft=-5000\nTop=99999\nWidth=-3\nHeight=2000000000\nDirWidth=2000000000\n"
-                  "[FileInfoFont]\nName=\nSize=2000000000\nColor=abc\n[DateTimeFont]\nSize=-40\nBold=yes\n");
+        ini.write(
+            "[Position]\nLeft=-5000\nTop=99999\nWidth=-3\nHeight=2000000000\nDirWidth=2000000000\n"
+            "[FileInfoFont]\nName=\nSize=2000000000\nColor=abc\n[DateTimeFont]\nSize=-40\nBold="
+            "yes\n");
         ini.close();
         TMainWindow& window = fixture.Open();
         QVERIFY(window.width() >= window.minimumWidth());

@@ -268,9 +268,15 @@ private Q_SLOTS:
         window.DatePicker->SetDateTime(At(2005, 6, 7));
         window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
         Enqueue(ClickButton(QStringLiteral("OK")));
-        Enqueue(answer == "Escape"  ? PressKey(Qt::Key_Escape)
-                : answer == "close" ? CloseWindow()
-                                    : ClickButton(answer));
+        const Answer way = answer == "Escape" ? PressKey(Qt::Key_Escape)
+            : answer == "close"               ? CloseWindow()
+                                              : ClickButton(answer);
+        // The walk's busy cursor is taken back before the error box.
+        bool busyBehindTheBox = true;
+        Enqueue([&](QDialog& dialog) {
+            busyBehindTheBox = QGuiApplication::overrideCursor() != nullptr;
+            way(dialog);
+        });
         window.MnuFileChangeClick();
         QCOMPARE(ShownMessages().size(), 2);
         QCOMPARE(ShownMessages().at(1),
@@ -281,6 +287,7 @@ private Q_SLOTS:
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("c.txt"))),
             thirdChanged ? target : local(2003, 7, 4, 12));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
+        QVERIFY(!busyBehindTheBox);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

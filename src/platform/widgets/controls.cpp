@@ -244,5 +244,5 @@ void TSplitter::endDrag(bool apply)
         m_resized->resize(m_newWidth, m_resized->height());
         m_aligner->Realign();
     }
-    RunGuarded([this] { Q_EMIT Moved(); });
+    Q_EMIT Moved();
 }
