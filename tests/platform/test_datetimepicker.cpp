@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCalendarWidget>
 #include <QTest>
 
 #include "platform/core/exceptions.h"
@@ -113,6 +114,25 @@ private Q_SLOTS:
         picker.SetDateMode(TDateMode::UpDown);
         QVERIFY(!picker.calendarPopup());
         QCOMPARE(picker.DateTime(), value);
+    }
+
+    // The drop-down calendar's right edge is the picker's.
+    void calendarAlignsRight()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        TDateTimePicker picker(TDateTimeKind::Date, &window);
+        layDatePicker(picker);
+        picker.setGeometry(150, 20, 102, 24);
+        picker.SetDateMode(TDateMode::ComboBox);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(
+            &picker, Qt::LeftButton, {}, QPoint(picker.width() - 5, picker.height() / 2));
+        QWidget* popup = picker.calendarWidget()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->geometry().right() + 1, picker.mapToGlobal(QPoint(picker.width(), 0)).x());
+        popup->hide();
     }
 
     void formats_data()

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QRegularExpression>
 
 #include "platform/core/exceptions.h"
@@ -104,7 +106,22 @@ void TDateTimePicker::SetDateMode(TDateMode mode)
         return;
     m_mode = mode;
     setCalendarPopup(mode == TDateMode::ComboBox);
+    if (mode == TDateMode::ComboBox && calendarWidget())
+        calendarWidget()->window()->installEventFilter(this);
     showValue();
+}
+
+bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // The month calendar drops down under the picker with its right edge at
+    // the picker's right edge (Qt would align the left edges).
+    if (event->type() == QEvent::Show && calendarWidget()
+        && watched == calendarWidget()->window()) {
+        QWidget* popup = calendarWidget()->window();
+        const QPoint bottomRight = mapToGlobal(QPoint(width(), height()));
+        popup->move(bottomRight.x() - popup->width(), popup->y());
+    }
+    return QDateTimeEdit::eventFilter(watched, event);
 }
 
 void TDateTimePicker::showValue()

@@ -40,6 +40,8 @@ public:
     void UpdateFormats();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Tab leaves the picker, as for every other control; the arrow keys
     // move between its fields.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
