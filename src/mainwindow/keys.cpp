@@ -80,14 +80,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
             RunGuarded([this, key] { FileMaskKeyUp(key->key(), key->modifiers()); });
         return false;
     }
-    return routeKey(widget, key, type == QEvent::ShortcutOverride);
+    return routeKey(key, type == QEvent::ShortcutOverride);
 }
 
-bool TMainWindow::routeKey(QObject* target, QKeyEvent* event, bool overrideOnly)
+bool TMainWindow::routeKey(QKeyEvent* event, bool overrideOnly)
 {
-    // The decision depends on the key and the focused control only, so a
-    // key bubbling up to the parents of its first receiver is decided alike.
-    Q_UNUSED(target);
+    // The decision depends on the key and the focused control only, not on
+    // the receiver, so a key bubbling up to the parents is decided alike.
     QWidget* focus = QApplication::focusWidget();
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -121,7 +120,7 @@ bool TMainWindow::routeKey(QObject* target, QKeyEvent* event, bool overrideOnly)
     return true;
 }
 
-bool TMainWindow::runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus)
+void TMainWindow::runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus)
 {
     const bool inFileList = contextMenuOf(focus) == PopFiles;
     QAction* popupItem = nullptr;
@@ -156,10 +155,9 @@ bool TMainWindow::runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget*
         if (item && item->isEnabled())
             item->trigger();
     });
-    return true;
 }
 
-bool TMainWindow::runAccelerator(int letter)
+void TMainWindow::runAccelerator(int letter)
 {
     auto focusControl = [](QWidget* control) {
         if (control->isEnabled() && control->isVisible())
@@ -194,11 +192,12 @@ bool TMainWindow::runAccelerator(int letter)
         menuBar()->setActiveAction(MnuHelp->menuAction());
         break;
     case Qt::Key_C:
-        return runShortcut(Qt::Key_C, Qt::AltModifier, QApplication::focusWidget());
+        runShortcut(Qt::Key_C, Qt::AltModifier, QApplication::focusWidget());
+        break;
     case Qt::Key_X:
-        return runShortcut(Qt::Key_X, Qt::AltModifier, QApplication::focusWidget());
+        runShortcut(Qt::Key_X, Qt::AltModifier, QApplication::focusWidget());
+        break;
     default:
-        return false;
+        break;
     }
-    return true;
 }

@@ -186,9 +186,9 @@ private:
     void setTabOrder();
     void fillFileControls();
     void applyMinimumSize();
-    bool routeKey(QObject* target, QKeyEvent* event, bool overrideOnly);
-    bool runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
-    bool runAccelerator(int letter);
+    bool routeKey(QKeyEvent* event, bool overrideOnly);
+    void runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
+    void runAccelerator(int letter);
     QMenu* contextMenuOf(QWidget* widget) const;
     void showContextMenu(QWidget* control, const QPoint& position);
 

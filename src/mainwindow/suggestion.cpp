@@ -67,14 +67,13 @@ void TMainWindow::UpdateControls()
 
 void TMainWindow::TimerTimer()
 {
-    // A clock outside the date picker's range would raise the range error
-    // at every tick and stack one message box on the other. The switch to
-    // Now has reported it once; the ticks then follow the time of day only.
+    // A clock that runs past the date picker's range while in Now would raise
+    // the range error at every tick and stack one message box on the other;
+    // the ticks then follow the time of day only and the day stays the last
+    // one the picker holds. (Switching to Now with such a clock reports the
+    // error once and, as the error ends that event, leaves the timer off.)
     const TDateTime now = CurrentDateTime();
-    const TDateTime day = DateTimeFromParts(DateOf(now), QTime(0, 0));
-    const TDateTime ownTime
-        = DatePicker->DateTime() - DateTimeFromParts(DateOf(DatePicker->DateTime()), QTime(0, 0));
-    if (day + ownTime > DatePicker->MaxDate() || day + ownTime < DatePicker->MinDate()) {
+    if (!DatePicker->AcceptsDay(now)) {
         TimePicker->SetDateTime(now);
         return;
     }

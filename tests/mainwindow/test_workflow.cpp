@@ -167,6 +167,25 @@ private Q_SLOTS:
         QVERIFY(!window.Timer->Enabled());
     }
 
+    // A clock that runs past the date picker's last day while in Now: the
+    // ticks follow the time of day and keep the last day, without stacking a
+    // message box at every tick.
+    void nowRunsPastThePickersRange()
+    {
+        WindowFixture fixture;
+        TDateTime now = At(2099, 12, 31, 23, 59, 58);
+        SetClock([&now] { return now; });
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(smNow);
+        QVERIFY(window.Timer->Enabled());
+        now = At(2100, 1, 1, 0, 0, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(window.TimePicker->time(), QTime(0, 0, 3), 3000);
+        now = At(2100, 1, 1, 0, 0, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(window.TimePicker->time(), QTime(0, 0, 5), 3000);
+        QCOMPARE(window.DatePicker->date(), QDate(2099, 12, 31));
+        QVERIFY(ShownMessages().isEmpty());
+    }
+
     void changeWords_data()
     {
         QTest::addColumn<QList<int>>("selected");

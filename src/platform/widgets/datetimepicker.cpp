@@ -77,6 +77,12 @@ void TDateTimePicker::SetValue(TDateTime value)
     showValue();
 }
 
+bool TDateTimePicker::AcceptsDay(TDateTime value) const
+{
+    const TDateTime updated = wholeDays(value) + timeOfDay(m_value);
+    return (m_maxDate == 0 || updated <= m_maxDate) && (m_minDate == 0 || updated >= m_minDate);
+}
+
 void TDateTimePicker::SetDateTime(TDateTime value)
 {
     if (m_kind == TDateTimeKind::Time) {
@@ -90,12 +96,13 @@ void TDateTimePicker::SetDateTime(TDateTime value)
     const TDateTime updated = wholeDays(value) + timeOfDay(m_value);
     if (DateOf(updated) == DateOf(m_value))
         return;
-    if (m_maxDate != 0 && updated > m_maxDate)
-        throw Exception(QStringLiteral("Date exceeds maximum of %1")
-                            .arg(QLocale::system().toString(DateOf(m_maxDate), ShortDateFormat())));
-    if (m_minDate != 0 && updated < m_minDate)
-        throw Exception(QStringLiteral("Date is less than minimum of %1")
-                            .arg(QLocale::system().toString(DateOf(m_minDate), ShortDateFormat())));
+    if (!AcceptsDay(value)) {
+        const bool late = updated > m_maxDate;
+        const QString limit
+            = QLocale::system().toString(DateOf(late ? m_maxDate : m_minDate), ShortDateFormat());
+        throw Exception(late ? QStringLiteral("Date exceeds maximum of %1").arg(limit)
+                             : QStringLiteral("Date is less than minimum of %1").arg(limit));
+    }
     m_value = updated;
     showValue();
 }

@@ -25,6 +25,10 @@ public:
     // was.
     void SetDateTime(TDateTime value);
 
+    // Whether the date kind would take the day of value: that day with the
+    // picker's own time of day lies inside [MinDate, MaxDate].
+    bool AcceptsDay(TDateTime value) const;
+
     // Sets the whole value, as the layout does at creation.
     void SetValue(TDateTime value);
 
