@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -307,7 +308,12 @@ void RecoverJournal(const QByteArray& folder)
     QByteArray contents;
     if (readFile(pathIn(folder, NextName), O_RDONLY, fd, contents) != 0)
         return;
+    // A writer holds its next journal locked: that Change is still running
+    // (in this program or in another instance of it).
+    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
+    if (inUse)
+        return;
     TJournal journal;
     bool touched = false;
     if (DecodeJournal(contents, journal) == TJournalDecodeError::None) {
@@ -365,7 +371,7 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     if (fd < 0)
         return errno;
     const QByteArray contents = EncodeJournal(journal);
-    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    int error = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (error == 0)
         error = writeAll(fd, contents.constData(), contents.size());
     if (error == 0 && ::fsync(fd) != 0)

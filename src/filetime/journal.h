@@ -75,7 +75,9 @@ struct TJournalLoad {
 
 // A "next" journal left by a Change that was killed before it moved it into
 // place is moved now when one of its files was started, and removed otherwise.
-// Load and Exists do this first.
+// A next journal whose writer is still open (it holds it locked) is left
+// alone. Load and Exists do this first; Exists only stats the last journal,
+// which Load may still refuse.
 void RecoverJournal(const QByteArray& folder);
 TJournalLoad LoadJournal(const QByteArray& folder);
 bool JournalExists(const QByteArray& folder);

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+
+#include "filetime/journal.h"
+
+// Files with exact times, set with futimens and read back with stat.
+inline struct timespec TimeOf(time_t seconds, long nanoseconds = 0)
+{
+    struct timespec time = {};
+    time.tv_sec = seconds;
+    time.tv_nsec = nanoseconds;
+    return time;
+}
+
+// Creates or rewrites folder/name with the modification time; false on failure.
+inline bool MakeFileWithTime(const QByteArray& path, const struct timespec& mtime)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), mtime };
+    const bool ok = ::futimens(fd, times) == 0;
+    ::close(fd);
+    return ok;
+}
+
+inline bool SetFileTime(const QByteArray& path, const struct timespec& mtime)
+{
+    const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), mtime };
+    return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
+}
+
+inline struct timespec FileTimeOf(const QByteArray& path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return TimeOf(-1, -1);
+    return info.st_mtim;
+}
+
+// The entry for an existing file as a Change would record it.
+inline TJournalEntry EntryFor(
+    const QByteArray& folder, const QByteArray& name, const struct timespec& written)
+{
+    TJournalEntry entry;
+    entry.folder = folder;
+    entry.name = name;
+    struct stat info = {};
+    if (::stat((folder + '/' + name).constData(), &info) == 0) {
+        entry.device = quint64(info.st_dev);
+        entry.inode = quint64(info.st_ino);
+        entry.formerTime = info.st_mtim;
+    }
+    entry.writtenTime = written;
+    return entry;
+}
