@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QTest>
 
 #include "filetime/journal.h"
 
@@ -17,6 +18,21 @@ inline struct timespec TimeOf(time_t seconds, long nanoseconds = 0)
     time.tv_nsec = nanoseconds;
     return time;
 }
+
+// For QCOMPARE of exact times, with seconds and nanoseconds in its message.
+inline bool operator==(const struct timespec& a, const struct timespec& b)
+{
+    return SameTime(a, b);
+}
+
+namespace QTest {
+template <> inline char* toString(const struct timespec& time)
+{
+    const QByteArray text = QByteArray::number(qint64(time.tv_sec)) + '.'
+        + QByteArray::number(qint64(time.tv_nsec)).rightJustified(9, '0');
+    return qstrdup(text.constData());
+}
+} // namespace QTest
 
 // Creates or rewrites folder/name with the modification time; false on failure.
 inline bool MakeFileWithTime(const QByteArray& path, const struct timespec& mtime)
