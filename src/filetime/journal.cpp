@@ -155,7 +155,8 @@ int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
     contents.resize(qsizetype(info.st_size));
     qsizetype have = 0;
     while (have < contents.size()) {
-        const ssize_t got = ::pread(fd, contents.data() + have, size_t(contents.size() - have), have);
+        const ssize_t got
+            = ::pread(fd, contents.data() + have, size_t(contents.size() - have), have);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -186,7 +187,7 @@ int syncFolder(const QByteArray& folder)
 // Parents too, each new one 0700; an existing one is left as it is.
 int makeFolder(const QByteArray& folder)
 {
-    for (qsizetype slash = folder.indexOf('/', 1); ; slash = folder.indexOf('/', slash + 1)) {
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? folder : folder.left(slash);
         if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
             return errno;
@@ -266,8 +267,8 @@ TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
         return TJournalDecodeError::Truncated;
 
     const qsizetype checked = HeaderSize + qsizetype(recordsSize);
-    if (QCryptographicHash::hash(QByteArrayView(bytes.constData(), checked),
-            QCryptographicHash::Sha256)
+    if (QCryptographicHash::hash(
+            QByteArrayView(bytes.constData(), checked), QCryptographicHash::Sha256)
         != bytes.mid(checked, ChecksumSize))
         return TJournalDecodeError::ChecksumMismatch;
 
@@ -464,9 +465,8 @@ int TJournalWriter::Finish()
     m_fd = -1;
     if (m_isNext) {
         m_isNext = false;
-        const int removeError = ::unlink(pathIn(m_folder, NextName).constData()) == 0
-            ? syncFolder(m_folder)
-            : errno;
+        const int removeError
+            = ::unlink(pathIn(m_folder, NextName).constData()) == 0 ? syncFolder(m_folder) : errno;
         if (error == 0)
             error = removeError;
     }

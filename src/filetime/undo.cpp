@@ -146,8 +146,7 @@ int CheckOpenedFile(const TExactTimeRequest& request, const struct stat& opened)
 }
 
 TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn,
-    TJournalWriter* recorder)
+    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn, TJournalWriter* recorder)
 {
     TUndoReport report;
     TFolderHandle folder;

@@ -101,5 +101,4 @@ using TUndoFailureQuestion = std::function<bool(const TJournalEntry& entry, int 
 // Walks the plan in order: writes through `write`, marks each file put back
 // in the journal (`recorder` may be null for a dry walk) and in `journal`.
 TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn,
-    TJournalWriter* recorder);
+    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn, TJournalWriter* recorder);

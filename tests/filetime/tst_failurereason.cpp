@@ -34,7 +34,8 @@ void TestFailureReason::reasonText_data()
     QTest::newRow("EROFS") << EROFS << "The volume is read-only.";
     QTest::newRow("not ready") << causeVolumeNotReady << notReady;
     // The errno values that the program's error numbers count as a drive not ready.
-    for (const int error : { EIO, ENOMEDIUM, ENXIO, ENODEV, ESTALE, ETIMEDOUT, EHOSTDOWN, ENOTCONN })
+    for (const int error :
+        { EIO, ENOMEDIUM, ENXIO, ENODEV, ESTALE, ETIMEDOUT, EHOSTDOWN, ENOTCONN })
         QTest::addRow("not ready errno %d", error) << error << notReady;
     QTest::newRow("read-back") << causeReadBackDiffered << "The file system kept another time.";
     QTest::newRow("ERANGE") << ERANGE << "The file system kept another time.";

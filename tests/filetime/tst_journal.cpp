@@ -47,9 +47,9 @@ bool sameEntries(const TJournal& a, const TJournal& b)
     for (int i = 0; i < a.entries.size(); ++i) {
         const TJournalEntry& x = a.entries[i];
         const TJournalEntry& y = b.entries[i];
-        if (x.folder != y.folder || x.name != y.name || x.device != y.device
-            || x.inode != y.inode || !SameTime(x.formerTime, y.formerTime)
-            || !SameTime(x.writtenTime, y.writtenTime) || x.state != y.state)
+        if (x.folder != y.folder || x.name != y.name || x.device != y.device || x.inode != y.inode
+            || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
+            || x.state != y.state)
             return false;
     }
     return true;
@@ -140,13 +140,14 @@ void TestJournal::damagedJournalIsRefused_data()
     QTest::newRow("other file") << QByteArray("hello, this is some text file\n")
                                 << TJournalDecodeError::NotAJournal;
     QTest::newRow("header cut") << good.left(47) << TJournalDecodeError::Truncated;
-    QTest::newRow("version 2") << patched(8, QByteArray("\2", 1)) << TJournalDecodeError::UnknownVersion;
+    QTest::newRow("version 2") << patched(8, QByteArray("\2", 1))
+                               << TJournalDecodeError::UnknownVersion;
     QTest::newRow("one byte more") << good + 'x' << TJournalDecodeError::Truncated;
     QTest::newRow("last state cut") << good.chopped(1) << TJournalDecodeError::Truncated;
-    QTest::newRow("huge count")
-        << patched(16, QByteArray("\xff\xff\xff\xff\xff\xff\xff\x0f", 8)) << TJournalDecodeError::Truncated;
-    QTest::newRow("huge records")
-        << patched(24, QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff", 8)) << TJournalDecodeError::Truncated;
+    QTest::newRow("huge count") << patched(16, QByteArray("\xff\xff\xff\xff\xff\xff\xff\x0f", 8))
+                                << TJournalDecodeError::Truncated;
+    QTest::newRow("huge records") << patched(24, QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff", 8))
+                                  << TJournalDecodeError::Truncated;
     QTest::newRow("record changed") << patched(60, "X") << TJournalDecodeError::ChecksumMismatch;
     QTest::newRow("unknown state") << patched(good.size() - 1, "\x05") << bad;
 
@@ -240,7 +241,8 @@ void TestJournal::beginWritesOwnerOnlyFilesInNewFolders()
     QCOMPARE(modeOf(m_folder), mode_t(0700));
     QCOMPARE(modeOf(m_folder.chopped(9)), mode_t(0700)); // the parent it made
     QCOMPARE(modeOf(m_folder + "/next-change.journal"), mode_t(0600));
-    QCOMPARE(QDir(QFile::decodeName(m_folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(QFile::decodeName(m_folder))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { "next-change.journal" }); // no temporary file left
     QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
     QCOMPARE(modeOf(m_folder + "/last-change.journal"), mode_t(0600));

@@ -28,8 +28,8 @@ const struct timespec Other = TimeOf(1700000000, 1); // one nanosecond off
 // The checked write as the program does it, reduced to what Undo needs.
 int writeExactTime(const TExactTimeRequest& request)
 {
-    const int fd = ::openat(request.folderFd, request.name.constData(),
-        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(
+        request.folderFd, request.name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     struct stat opened = {};
@@ -117,13 +117,18 @@ void TestUndo::decision_data()
     using D = TUndoDecision;
     for (const S state : { S::Done, S::Started, S::Failed }) {
         const QByteArray tag = "state " + QByteArray::number(int(state));
-        QTest::addRow("%s  written", tag.constData()) << state << 0 << true << Written << D::PutBack;
-        QTest::addRow("%s  former", tag.constData()) << state << 0 << true << Former << D::AlreadyBack;
-        QTest::addRow("%s  other", tag.constData()) << state << 0 << true << Other << D::ChangedSince;
-        QTest::addRow("%s  replaced", tag.constData()) << state << 0 << false << Written << D::Replaced;
-        QTest::addRow("%s  gone", tag.constData()) << state << ENOENT << true << Written << D::Gone;
-        QTest::addRow("%s  folder gone", tag.constData()) << state << ENOTDIR << true << Written << D::Gone;
-        QTest::addRow("%s  unreadable", tag.constData()) << state << EIO << true << Written << D::CannotLook;
+        QTest::addRow("%s written", tag.constData()) << state << 0 << true << Written << D::PutBack;
+        QTest::addRow("%s former", tag.constData())
+            << state << 0 << true << Former << D::AlreadyBack;
+        QTest::addRow("%s other", tag.constData())
+            << state << 0 << true << Other << D::ChangedSince;
+        QTest::addRow("%s replaced", tag.constData())
+            << state << 0 << false << Written << D::Replaced;
+        QTest::addRow("%s gone", tag.constData()) << state << ENOENT << true << Written << D::Gone;
+        QTest::addRow("%s folder gone", tag.constData())
+            << state << ENOTDIR << true << Written << D::Gone;
+        QTest::addRow("%s unreadable", tag.constData())
+            << state << EIO << true << Written << D::CannotLook;
     }
     // Never reached by the Change, unless its state byte was lost in a crash.
     QTest::newRow("pending written") << S::Pending << 0 << true << Written << D::PutBack;
@@ -154,7 +159,8 @@ void TestUndo::decision()
     info.st_dev = 7;
     info.st_ino = sameFile ? 42 : 43;
     info.st_mtim = now;
-    const TCurrentFile current = error == 0 ? TCurrentFile::FromStat(info) : TCurrentFile::Failed(error);
+    const TCurrentFile current
+        = error == 0 ? TCurrentFile::FromStat(info) : TCurrentFile::Failed(error);
     QCOMPARE(DecideUndo(entry, current), decision);
 
     // Another device with the same inode number is another file.
@@ -255,14 +261,16 @@ void TestUndo::abortKeepsTheRestUndoable()
         return request.name == "b" || request.name == "c" ? EROFS : writeExactTime(request);
     };
     // OK on b, Abort on c: d stays as the Change left it.
-    const TUndoReport report = RunUndo(journal, PlanUndo(journal), failOnB,
+    const TUndoReport report = RunUndo(
+        journal, PlanUndo(journal), failOnB,
         [&](const TJournalEntry& entry, int cause) {
             asked.append(entry.name + ' ' + QByteArray::number(cause));
             return entry.name != "c";
         },
         &recorder);
     QCOMPARE(recorder.Finish(), 0);
-    QCOMPARE(asked, (QList<QByteArray> { "b " + QByteArray::number(EROFS), "c " + QByteArray::number(EROFS) }));
+    QCOMPARE(asked,
+        (QList<QByteArray> { "b " + QByteArray::number(EROFS), "c " + QByteArray::number(EROFS) }));
     QVERIFY(report.aborted);
     QVERIFY(!report.finished());
     QCOMPARE(report.putBack, 1);
@@ -274,8 +282,9 @@ void TestUndo::abortKeepsTheRestUndoable()
     QVERIFY(load.ok());
     const QList<TUndoAction> plan = PlanUndo(load.journal);
     QCOMPARE(CountPutBack(plan), 3);
-    const TUndoReport rest = RunUndo(load.journal, plan, writeExactTime,
-        [](const TJournalEntry&, int) { return false; }, nullptr);
+    const TUndoReport rest = RunUndo(
+        load.journal, plan, writeExactTime, [](const TJournalEntry&, int) { return false; },
+        nullptr);
     QVERIFY(rest.finished());
     for (const QByteArray& name : names)
         QCOMPARE(FileTimeOf(path(name)), Former);
@@ -296,8 +305,9 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(::rename(path("new").constData(), path("replaced").constData()), 0);
     QCOMPARE(::unlink(path("gone").constData()), 0);
 
-    const TUndoReport report = RunUndo(load.journal, plan, writeExactTime,
-        [](const TJournalEntry&, int) { return true; }, nullptr);
+    const TUndoReport report = RunUndo(
+        load.journal, plan, writeExactTime, [](const TJournalEntry&, int) { return true; },
+        nullptr);
     QCOMPARE(report.putBack, 0);
     QVERIFY(report.failed.isEmpty());
     QCOMPARE(report.leftAlone.size(), 3);
