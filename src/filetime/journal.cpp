@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -392,7 +393,8 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     m_count = int(journal.entries.size());
     m_flagsOffset = quint64(contents.size() - m_count);
     m_isNext = true;
-    m_unsynced = 0;
+    m_lastSync = std::chrono::steady_clock::now();
+    mapStates(quint64(contents.size()));
     return 0;
 }
 
@@ -413,7 +415,8 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
     m_count = int(journal.entries.size());
     m_flagsOffset = quint64(contents.size() - m_count);
     m_isNext = false;
-    m_unsynced = 0;
+    m_lastSync = std::chrono::steady_clock::now();
+    mapStates(quint64(contents.size()));
     return 0;
 }
 
@@ -422,15 +425,19 @@ int TJournalWriter::SetState(int index, TJournalState state)
     if (m_fd < 0 || index < 0 || index >= m_count)
         return EINVAL;
     const char byte = char(state);
-    ssize_t written;
-    do
-        written = ::pwrite(m_fd, &byte, 1, off_t(m_flagsOffset + quint64(index)));
-    while (written < 0 && errno == EINTR);
-    if (written != 1)
-        return written < 0 ? errno : EIO;
+    if (m_states != nullptr) {
+        m_states[index] = byte;
+    } else {
+        ssize_t written;
+        do
+            written = ::pwrite(m_fd, &byte, 1, off_t(m_flagsOffset + quint64(index)));
+        while (written < 0 && errno == EINTR);
+        if (written != 1)
+            return written < 0 ? errno : EIO;
+    }
     if (state == TJournalState::Done && m_isNext)
         return promote();
-    if (++m_unsynced >= SyncInterval)
+    if (std::chrono::steady_clock::now() - m_lastSync >= SyncInterval)
         return Sync();
     return 0;
 }
@@ -448,11 +455,31 @@ int TJournalWriter::promote()
     return 0;
 }
 
+// The state bytes are a shared mapping of the file when the system allows:
+// a store there is in the page cache at once, as a write would be, for a
+// fraction of a system call's cost, which a Change pays twice per file.
+void TJournalWriter::mapStates(quint64 fileSize)
+{
+    if (m_count == 0)
+        return;
+    const quint64 page = quint64(::sysconf(_SC_PAGESIZE));
+    const quint64 start = m_flagsOffset / page * page;
+    m_mapLength = size_t(fileSize - start);
+    void* map
+        = ::mmap(nullptr, m_mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, off_t(start));
+    if (map == MAP_FAILED)
+        return; // pwrite then
+    m_map = map;
+    m_states = static_cast<char*>(map) + (m_flagsOffset - start);
+}
+
 int TJournalWriter::Sync()
 {
     if (m_fd < 0)
         return 0;
-    m_unsynced = 0;
+    m_lastSync = std::chrono::steady_clock::now();
+    if (m_map != nullptr && ::msync(m_map, m_mapLength, MS_SYNC) != 0)
+        return errno;
     return ::fdatasync(m_fd) == 0 ? 0 : errno;
 }
 
@@ -461,6 +488,10 @@ int TJournalWriter::Finish()
     if (m_fd < 0)
         return 0;
     int error = Sync();
+    if (m_map != nullptr)
+        ::munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    m_states = nullptr;
     ::close(m_fd);
     m_fd = -1;
     if (m_isNext) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+
 #include <time.h>
 
 #include <QByteArray>
@@ -101,24 +103,32 @@ public:
 
     // Overwrites one entry's state byte. The first Done of a Change moves its
     // journal into place (and syncs the folder) before it returns. 0 or an
-    // errno. The byte reaches the kernel at once, so a kill of the program
-    // never loses it; it reaches the disk with the next Sync.
+    // errno. The byte is in the page cache at once, so a kill of the program
+    // never loses it; it reaches the disk with the next Sync. A Change marks
+    // each file Started, writes its time, then marks it Done.
     int SetState(int index, TJournalState state);
-    // fdatasync. The writer also syncs on its own every SyncInterval states.
+    // fdatasync. The writer also syncs on its own once SyncInterval has
+    // passed since the last sync: the times it records sit in the page cache
+    // just as long (the file system commits them every few seconds), and a
+    // sync per file would cost more than the Change itself.
     int Sync();
     // Syncs and closes. A Change none of whose files was done removes its
     // next journal, so the last one stays as it was. 0 or the first errno.
     int Finish();
 
-    static constexpr int SyncInterval = 256;
+    static constexpr std::chrono::milliseconds SyncInterval { 200 };
 
 private:
     int promote();
+    void mapStates(quint64 fileSize);
 
     int m_fd = -1;
+    void* m_map = nullptr;
+    size_t m_mapLength = 0;
+    char* m_states = nullptr; // inside m_map; null: pwrite each byte
     QByteArray m_folder;
     quint64 m_flagsOffset = 0;
     int m_count = 0;
     bool m_isNext = false; // a Change's journal not moved into place yet
-    int m_unsynced = 0;
+    std::chrono::steady_clock::time_point m_lastSync;
 };
