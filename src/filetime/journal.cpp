@@ -34,6 +34,8 @@ constexpr qsizetype HeaderSize = 48;
 constexpr qsizetype RecordFixedSize = 48;
 constexpr qsizetype ChecksumSize = 32;
 constexpr long NanosecondsPerSecond = 1000000000;
+// About ten million files of long names; a larger file is not read at all.
+constexpr off_t MaxJournalSize = off_t(1) << 30;
 
 const char* const LastName = "last-change.journal";
 const char* const NextName = "next-change.journal";
@@ -148,6 +150,8 @@ int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
     int error = ::fstat(fd, &info) == 0 ? 0 : errno;
     if (error == 0 && !S_ISREG(info.st_mode))
         error = EINVAL;
+    else if (error == 0 && info.st_size > MaxJournalSize)
+        error = EFBIG; // not ours: no Change writes that much
     if (error != 0) {
         ::close(fd);
         fd = -1;

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QTest>
 
+#include "filetime/failurereason.h"
 #include "filetime/journal.h"
+#include "filetime/undo.h"
 
 // Files with exact times, set with futimens and read back with stat.
 inline struct timespec TimeOf(time_t seconds, long nanoseconds = 0)
@@ -75,4 +77,22 @@ inline TJournalEntry EntryFor(
     }
     entry.writtenTime = written;
     return entry;
+}
+
+// The checked write as the program does it, reduced to what Undo needs.
+inline int WriteExactTime(const TExactTimeRequest& request)
+{
+    const int fd = ::openat(
+        request.folderFd, request.name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat opened = {};
+    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, opened) : errno;
+    const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), request.time };
+    if (cause == 0 && ::futimens(fd, times) != 0)
+        cause = errno;
+    if (cause == 0 && ::fstat(fd, &opened) == 0 && !SameTime(opened.st_mtim, request.time))
+        cause = causeReadBackDiffered;
+    ::close(fd);
+    return cause;
 }

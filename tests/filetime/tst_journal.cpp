@@ -404,6 +404,12 @@ void TestJournal::loadRefusesWhatIsNotAJournalFile()
     QCOMPARE(undo.OpenLast(m_folder, journal), EBADMSG);
     QVERIFY(journal.entries.isEmpty());
 
+    // Nor is a file far larger than any Change writes read into memory.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize((qint64(1) << 30) + 1)); // sparse
+    file.close();
+    QCOMPARE(LoadJournal(m_folder).error, EFBIG);
+
     // A link put in its place is not followed.
     const QByteArray target = m_folder + "/elsewhere";
     QVERIFY(QFile::rename(QFile::decodeName(last), QFile::decodeName(target)));

@@ -18,21 +18,6 @@
 namespace {
 const struct timespec Former = TimeOf(1500000000, 987654321);
 const struct timespec Written = TimeOf(1700000000, 0);
-
-int writeExactTime(const TExactTimeRequest& request)
-{
-    const int fd = ::openat(
-        request.folderFd, request.name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat opened = {};
-    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, opened) : errno;
-    const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), request.time };
-    if (cause == 0 && ::futimens(fd, times) != 0)
-        cause = errno;
-    ::close(fd);
-    return cause;
-}
 } // namespace
 
 class TestJournalCrash : public QObject {
@@ -165,7 +150,7 @@ void TestJournalCrash::killedChange()
     QCOMPARE(recorder.OpenLast(journalFolder, journal), 0);
     const QList<TUndoAction> plan = PlanUndo(journal);
     const TUndoReport report = RunUndo(
-        journal, plan, writeExactTime, [](const TJournalEntry&, int) { return false; }, &recorder);
+        journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; }, &recorder);
     QCOMPARE(recorder.Finish(), 0);
     QVERIFY(report.finished());
     QVERIFY(report.leftAlone.isEmpty());

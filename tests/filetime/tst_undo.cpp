@@ -24,24 +24,6 @@ namespace {
 const struct timespec Former = TimeOf(1600000000, 123456789);
 const struct timespec Written = TimeOf(1700000000, 0);
 const struct timespec Other = TimeOf(1700000000, 1); // one nanosecond off
-
-// The checked write as the program does it, reduced to what Undo needs.
-int writeExactTime(const TExactTimeRequest& request)
-{
-    const int fd = ::openat(
-        request.folderFd, request.name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat opened = {};
-    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, opened) : errno;
-    const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), request.time };
-    if (cause == 0 && ::futimens(fd, times) != 0)
-        cause = errno;
-    if (cause == 0 && ::fstat(fd, &opened) == 0 && !SameTime(opened.st_mtim, request.time))
-        cause = causeReadBackDiffered;
-    ::close(fd);
-    return cause;
-}
 } // namespace
 
 class TestUndo : public QObject {
@@ -220,7 +202,7 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
     int questions = 0;
     const TUndoReport report = RunUndo(
-        load.journal, plan, writeExactTime,
+        load.journal, plan, WriteExactTime,
         [&](const TJournalEntry&, int) { return ++questions > 0; }, &recorder);
     QCOMPARE(recorder.Finish(), 0);
 
@@ -258,7 +240,7 @@ void TestUndo::abortKeepsTheRestUndoable()
     QCOMPARE(recorder.OpenLast(m_journalFolder, journal), 0);
     QList<QByteArray> asked;
     const auto failOnB = [](const TExactTimeRequest& request) {
-        return request.name == "b" || request.name == "c" ? EROFS : writeExactTime(request);
+        return request.name == "b" || request.name == "c" ? EROFS : WriteExactTime(request);
     };
     // OK on b, Abort on c: d stays as the Change left it.
     const TUndoReport report = RunUndo(
@@ -283,7 +265,7 @@ void TestUndo::abortKeepsTheRestUndoable()
     const QList<TUndoAction> plan = PlanUndo(load.journal);
     QCOMPARE(CountPutBack(plan), 3);
     const TUndoReport rest = RunUndo(
-        load.journal, plan, writeExactTime, [](const TJournalEntry&, int) { return false; },
+        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; },
         nullptr);
     QVERIFY(rest.finished());
     for (const QByteArray& name : names)
@@ -306,7 +288,7 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(::unlink(path("gone").constData()), 0);
 
     const TUndoReport report = RunUndo(
-        load.journal, plan, writeExactTime, [](const TJournalEntry&, int) { return true; },
+        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return true; },
         nullptr);
     QCOMPARE(report.putBack, 0);
     QVERIFY(report.failed.isEmpty());
