@@ -17,7 +17,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-targets=(inifile maskmatch pathshorten filedate)
+targets=(inifile maskmatch pathshorten filedate journal)
 
 compiler=""
 for candidate in clang++ clang++-14; do

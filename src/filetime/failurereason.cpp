@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filetime/failurereason.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QCoreApplication>
+
+namespace {
+const char* const Context = "FailureReason";
+
+// The errno groups follow the program's error numbers: the same values that
+// mean "a drive that is not ready" there read as such here.
+const char* reasonSource(int cause)
+{
+    switch (cause) {
+    case EACCES:
+    case EPERM:
+        return QT_TRANSLATE_NOOP("FailureReason", "Permission denied.");
+    case causeMarkedReadOnly:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file is marked read-only.");
+    case causeLockedByOther:
+    case EWOULDBLOCK:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file is locked by another program.");
+    case causeNotRegularFile:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file is not a regular file.");
+    case ENOENT:
+    case ENOTDIR:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file is gone.");
+    case causeVolumeNotReady:
+    case EIO:
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case ENOTCONN:
+        return QT_TRANSLATE_NOOP("FailureReason", "The volume is not ready.");
+    case EROFS:
+        return QT_TRANSLATE_NOOP("FailureReason", "The volume is read-only.");
+    case causeReadBackDiffered:
+    case ERANGE: // what the file date writer answers when the read-back differs
+        return QT_TRANSLATE_NOOP("FailureReason", "The file system kept another time.");
+    case causeChangedSince:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file's time was changed since.");
+    case causeReplaced:
+        return QT_TRANSLATE_NOOP("FailureReason", "The file was replaced by another one.");
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+QString FailureReasonText(int cause)
+{
+    if (const char* source = reasonSource(cause))
+        return QCoreApplication::translate(Context, source);
+    // strerrordesc_np is English whatever the C locale, as every other line here.
+    const char* description = cause > 0 ? ::strerrordesc_np(cause) : nullptr;
+    if (description == nullptr)
+        return QCoreApplication::translate(Context, "Unknown error %1.").arg(cause);
+    return QCoreApplication::translate(Context, "%1 (error %2).")
+        .arg(QString::fromUtf8(description))
+        .arg(cause);
+}

@@ -1,0 +1,509 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filetime/journal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+// The file, all integers little-endian:
+//   header (48 bytes): magic "SKJOURNL", u32 version, u32 0, u64 entry count,
+//     u64 length of the records, i64 + u32 the Change's time, u32 0
+//   records: u64 device, u64 inode, i64 + u32 former time, i64 + u32 written
+//     time, u32 + bytes folder, u32 + bytes name
+//   SHA-256 of header and records (32 bytes)
+//   one state byte per entry
+// Binary with lengths rather than text, because names are any bytes but "/"
+// and NUL (newlines included) and need no escaping this way; the version
+// word lets a later program refuse or convert an older file.
+
+namespace {
+constexpr char Magic[8] = { 'S', 'K', 'J', 'O', 'U', 'R', 'N', 'L' };
+constexpr quint32 Version = 1;
+constexpr qsizetype HeaderSize = 48;
+constexpr qsizetype RecordFixedSize = 48;
+constexpr qsizetype ChecksumSize = 32;
+constexpr long NanosecondsPerSecond = 1000000000;
+// About ten million files of long names; a larger file is not read at all.
+constexpr off_t MaxJournalSize = off_t(1) << 30;
+
+const char* const LastName = "last-change.journal";
+const char* const NextName = "next-change.journal";
+const char* const TemporaryPattern = ".next-change.XXXXXX";
+
+template <typename T> void put(QByteArray& out, T value)
+{
+    char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+void putBytes(QByteArray& out, const QByteArray& bytes)
+{
+    put<quint32>(out, static_cast<quint32>(bytes.size()));
+    out.append(bytes);
+}
+
+void putTime(QByteArray& out, const struct timespec& time)
+{
+    put<qint64>(out, time.tv_sec);
+    put<quint32>(out, static_cast<quint32>(time.tv_nsec));
+}
+
+// Reads forward through the records; every read checks the bounds first.
+class TReader {
+public:
+    TReader(const char* data, qsizetype size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    template <typename T> bool get(T& value)
+    {
+        if (m_size - m_position < qsizetype(sizeof(T)))
+            return false;
+        value = qFromLittleEndian<T>(m_data + m_position);
+        m_position += sizeof(T);
+        return true;
+    }
+    bool getBytes(QByteArray& bytes)
+    {
+        quint32 length = 0;
+        if (!get(length) || m_size - m_position < qsizetype(length))
+            return false;
+        bytes = QByteArray(m_data + m_position, length);
+        m_position += length;
+        return true;
+    }
+    bool getTime(struct timespec& time)
+    {
+        qint64 seconds = 0;
+        quint32 nanoseconds = 0;
+        if (!get(seconds) || !get(nanoseconds) || nanoseconds >= NanosecondsPerSecond)
+            return false;
+        time.tv_sec = static_cast<time_t>(seconds);
+        time.tv_nsec = static_cast<long>(nanoseconds);
+        return true;
+    }
+    bool atEnd() const { return m_position == m_size; }
+
+private:
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_position = 0;
+};
+
+bool isValidFolder(const QByteArray& folder)
+{
+    return folder.startsWith('/') && !folder.contains('\0');
+}
+
+bool isValidName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
+        && !name.contains('\0');
+}
+
+bool isValidState(quint8 state)
+{
+    return state <= quint8(TJournalState::PutBack);
+}
+
+QByteArray pathIn(const QByteArray& folder, const char* name)
+{
+    return folder + '/' + name;
+}
+
+int writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
+{
+    do
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    struct stat info;
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0 && !S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (error == 0 && info.st_size > MaxJournalSize)
+        error = EFBIG; // not ours: no Change writes that much
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    contents.resize(qsizetype(info.st_size));
+    qsizetype have = 0;
+    while (have < contents.size()) {
+        const ssize_t got
+            = ::pread(fd, contents.data() + have, size_t(contents.size() - have), have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            if (error != 0) {
+                ::close(fd);
+                fd = -1;
+                return error;
+            }
+            break; // shrank while reading: decoding finds it truncated
+        }
+        have += got;
+    }
+    contents.truncate(have);
+    return 0;
+}
+
+int syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+// Parents too, each new one 0700; an existing one is left as it is.
+int makeFolder(const QByteArray& folder)
+{
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? folder : folder.left(slash);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (slash < 0)
+            return 0;
+    }
+}
+
+int renameSynced(const QByteArray& folder, const char* from, const char* to)
+{
+    if (::rename(pathIn(folder, from).constData(), pathIn(folder, to).constData()) != 0)
+        return errno;
+    return syncFolder(folder);
+}
+} // namespace
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+QByteArray EncodeJournal(const TJournal& journal)
+{
+    QByteArray records;
+    for (const TJournalEntry& entry : journal.entries) {
+        put<quint64>(records, entry.device);
+        put<quint64>(records, entry.inode);
+        putTime(records, entry.formerTime);
+        putTime(records, entry.writtenTime);
+        putBytes(records, entry.folder);
+        putBytes(records, entry.name);
+    }
+    QByteArray out;
+    out.reserve(HeaderSize + records.size() + ChecksumSize + journal.entries.size());
+    out.append(Magic, sizeof Magic);
+    put<quint32>(out, Version);
+    put<quint32>(out, 0);
+    put<quint64>(out, quint64(journal.entries.size()));
+    put<quint64>(out, quint64(records.size()));
+    putTime(out, journal.changeTime);
+    put<quint32>(out, 0);
+    out.append(records);
+    out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+    for (const TJournalEntry& entry : journal.entries)
+        out.append(char(entry.state));
+    return out;
+}
+
+TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
+{
+    journal = TJournal();
+    if (bytes.size() < qsizetype(sizeof Magic))
+        return TJournalDecodeError::Truncated;
+    if (std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+        return TJournalDecodeError::NotAJournal;
+    if (bytes.size() < HeaderSize)
+        return TJournalDecodeError::Truncated;
+
+    TReader header(bytes.constData() + sizeof Magic, HeaderSize - qsizetype(sizeof Magic));
+    quint32 version = 0, reserved = 0, reservedEnd = 0;
+    quint64 count = 0, recordsSize = 0;
+    TJournal decoded;
+    header.get(version);
+    if (version != Version)
+        return TJournalDecodeError::UnknownVersion;
+    header.get(reserved);
+    header.get(count);
+    header.get(recordsSize);
+    if (!header.getTime(decoded.changeTime) || !header.get(reservedEnd) || reserved != 0
+        || reservedEnd != 0)
+        return TJournalDecodeError::BadField;
+    // Bounds before any sum, so that no huge count can overflow or allocate.
+    const quint64 available = quint64(bytes.size() - HeaderSize);
+    if (recordsSize > available || count > recordsSize / RecordFixedSize)
+        return TJournalDecodeError::Truncated;
+    if (quint64(HeaderSize) + recordsSize + ChecksumSize + count != quint64(bytes.size()))
+        return TJournalDecodeError::Truncated;
+
+    const qsizetype checked = HeaderSize + qsizetype(recordsSize);
+    if (QCryptographicHash::hash(
+            QByteArrayView(bytes.constData(), checked), QCryptographicHash::Sha256)
+        != bytes.mid(checked, ChecksumSize))
+        return TJournalDecodeError::ChecksumMismatch;
+
+    TReader records(bytes.constData() + HeaderSize, qsizetype(recordsSize));
+    const char* states = bytes.constData() + checked + ChecksumSize;
+    decoded.entries.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i) {
+        TJournalEntry entry;
+        if (!records.get(entry.device) || !records.get(entry.inode)
+            || !records.getTime(entry.formerTime) || !records.getTime(entry.writtenTime)
+            || !records.getBytes(entry.folder) || !records.getBytes(entry.name)
+            || !isValidFolder(entry.folder) || !isValidName(entry.name)
+            || !isValidState(quint8(states[i])))
+            return TJournalDecodeError::BadField;
+        entry.state = TJournalState(quint8(states[i]));
+        decoded.entries.append(std::move(entry));
+    }
+    if (!records.atEnd())
+        return TJournalDecodeError::BadField;
+    journal = std::move(decoded);
+    return TJournalDecodeError::None;
+}
+
+QByteArray JournalFolder()
+{
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    if (stateHome.startsWith('/'))
+        return stateHome + "/stampkin";
+    QByteArray home = qgetenv("HOME");
+    if (!home.startsWith('/'))
+        home = QFile::encodeName(QDir::homePath());
+    return home + "/.local/state/stampkin";
+}
+
+void RecoverJournal(const QByteArray& folder)
+{
+    int fd = -1;
+    QByteArray contents;
+    if (readFile(pathIn(folder, NextName), O_RDONLY, fd, contents) != 0)
+        return;
+    // A writer holds its next journal locked: that Change is still running
+    // (in this program or in another instance of it).
+    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    if (inUse)
+        return;
+    TJournal journal;
+    bool touched = false;
+    if (DecodeJournal(contents, journal) == TJournalDecodeError::None) {
+        for (const TJournalEntry& entry : journal.entries)
+            touched = touched || entry.state != TJournalState::Pending;
+    }
+    if (touched)
+        renameSynced(folder, NextName, LastName);
+    else if (::unlink(pathIn(folder, NextName).constData()) == 0)
+        syncFolder(folder);
+}
+
+TJournalLoad LoadJournal(const QByteArray& folder)
+{
+    RecoverJournal(folder);
+    TJournalLoad load;
+    int fd = -1;
+    QByteArray contents;
+    load.error = readFile(pathIn(folder, LastName), O_RDONLY, fd, contents);
+    if (load.error != 0)
+        return load;
+    ::close(fd);
+    load.decodeError = DecodeJournal(contents, load.journal);
+    return load;
+}
+
+bool JournalExists(const QByteArray& folder)
+{
+    RecoverJournal(folder);
+    struct stat info;
+    return ::lstat(pathIn(folder, LastName).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int RemoveJournal(const QByteArray& folder)
+{
+    if (::unlink(pathIn(folder, LastName).constData()) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return syncFolder(folder);
+}
+
+TJournalWriter::~TJournalWriter()
+{
+    Finish();
+}
+
+int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
+{
+    Finish();
+    if (const int error = makeFolder(folder))
+        return error;
+    RecoverJournal(folder);
+
+    QByteArray temporary = pathIn(folder, TemporaryPattern);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const QByteArray contents = EncodeJournal(journal);
+    int error = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error == 0)
+        error = writeAll(fd, contents.constData(), contents.size());
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), pathIn(folder, NextName).constData()) != 0)
+        error = errno;
+    if (error == 0)
+        error = syncFolder(folder);
+    if (error != 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        ::unlink(pathIn(folder, NextName).constData());
+        return error;
+    }
+    m_fd = fd;
+    m_folder = folder;
+    m_count = int(journal.entries.size());
+    m_flagsOffset = quint64(contents.size() - m_count);
+    m_isNext = true;
+    m_lastSync = std::chrono::steady_clock::now();
+    mapStates(quint64(contents.size()));
+    return 0;
+}
+
+int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
+{
+    Finish();
+    RecoverJournal(folder);
+    int fd = -1;
+    QByteArray contents;
+    if (const int error = readFile(pathIn(folder, LastName), O_RDWR, fd, contents))
+        return error;
+    if (DecodeJournal(contents, journal) != TJournalDecodeError::None) {
+        ::close(fd);
+        return EBADMSG;
+    }
+    m_fd = fd;
+    m_folder = folder;
+    m_count = int(journal.entries.size());
+    m_flagsOffset = quint64(contents.size() - m_count);
+    m_isNext = false;
+    m_lastSync = std::chrono::steady_clock::now();
+    mapStates(quint64(contents.size()));
+    return 0;
+}
+
+int TJournalWriter::SetState(int index, TJournalState state)
+{
+    if (m_fd < 0 || index < 0 || index >= m_count)
+        return EINVAL;
+    const char byte = char(state);
+    if (m_states != nullptr) {
+        m_states[index] = byte;
+    } else {
+        ssize_t written;
+        do
+            written = ::pwrite(m_fd, &byte, 1, off_t(m_flagsOffset + quint64(index)));
+        while (written < 0 && errno == EINTR);
+        if (written != 1)
+            return written < 0 ? errno : EIO;
+    }
+    if (state == TJournalState::Done && m_isNext)
+        return promote();
+    if (std::chrono::steady_clock::now() - m_lastSync >= SyncInterval)
+        return Sync();
+    return 0;
+}
+
+// The first file is done: from here the last journal must be this one. Its
+// state bytes go to disk first, so that the moved journal is never older
+// than what it names as done.
+int TJournalWriter::promote()
+{
+    if (const int error = Sync())
+        return error;
+    if (const int error = renameSynced(m_folder, NextName, LastName))
+        return error;
+    m_isNext = false;
+    return 0;
+}
+
+// The state bytes are a shared mapping of the file when the system allows:
+// a store there is in the page cache at once, as a write would be, for a
+// fraction of a system call's cost, which a Change pays twice per file.
+void TJournalWriter::mapStates(quint64 fileSize)
+{
+    if (m_count == 0)
+        return;
+    const quint64 page = quint64(::sysconf(_SC_PAGESIZE));
+    const quint64 start = m_flagsOffset / page * page;
+    m_mapLength = size_t(fileSize - start);
+    void* map
+        = ::mmap(nullptr, m_mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, off_t(start));
+    if (map == MAP_FAILED)
+        return; // pwrite then
+    m_map = map;
+    m_states = static_cast<char*>(map) + (m_flagsOffset - start);
+}
+
+int TJournalWriter::Sync()
+{
+    if (m_fd < 0)
+        return 0;
+    m_lastSync = std::chrono::steady_clock::now();
+    if (m_map != nullptr && ::msync(m_map, m_mapLength, MS_SYNC) != 0)
+        return errno;
+    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+}
+
+int TJournalWriter::Finish()
+{
+    if (m_fd < 0)
+        return 0;
+    int error = Sync();
+    if (m_map != nullptr)
+        ::munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    m_states = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_isNext) {
+        m_isNext = false;
+        const int removeError
+            = ::unlink(pathIn(m_folder, NextName).constData()) == 0 ? syncFolder(m_folder) : errno;
+        if (error == 0)
+            error = removeError;
+    }
+    return error;
+}

@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The journal's file: what it keeps, what it refuses, where it lives and how
+// a Change's journal takes the place of the last one.
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "filetime/journal.h"
+#include "journaltesting.h"
+
+Q_DECLARE_METATYPE(TJournalDecodeError)
+
+namespace {
+TJournal sampleJournal()
+{
+    TJournal journal;
+    journal.changeTime = TimeOf(1766400000, 5);
+    const QByteArray folder = "/home/u/\xff\xfe folder";
+    const QByteArray names[] = { "plain.txt", "new\nline", "\xc3\x28 bad utf-8", " -*?;" };
+    quint8 state = 0;
+    for (const QByteArray& name : names) {
+        TJournalEntry entry;
+        entry.folder = folder;
+        entry.name = name;
+        entry.device = 0xfd01;
+        entry.inode = 0xffffffffffffff00ull + state;
+        entry.formerTime = TimeOf(-86400 * 3650 + state, 999999999); // before 1970
+        entry.writtenTime = TimeOf(4102444800LL, 0); // 2100
+        entry.state = TJournalState(state++);
+        journal.entries.append(entry);
+    }
+    return journal;
+}
+
+bool sameEntries(const TJournal& a, const TJournal& b)
+{
+    if (!SameTime(a.changeTime, b.changeTime) || a.entries.size() != b.entries.size())
+        return false;
+    for (int i = 0; i < a.entries.size(); ++i) {
+        const TJournalEntry& x = a.entries[i];
+        const TJournalEntry& y = b.entries[i];
+        if (x.folder != y.folder || x.name != y.name || x.device != y.device || x.inode != y.inode
+            || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
+            || x.state != y.state)
+            return false;
+    }
+    return true;
+}
+
+TJournal oneEntryJournal(const QByteArray& name)
+{
+    TJournal journal;
+    TJournalEntry entry;
+    entry.folder = "/f";
+    entry.name = name;
+    journal.entries.append(entry);
+    return journal;
+}
+
+mode_t modeOf(const QByteArray& path)
+{
+    struct stat info = {};
+    ::lstat(path.constData(), &info);
+    return info.st_mode & 07777;
+}
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void encodedJournalDecodesToTheSame();
+    void damagedJournalIsRefused_data();
+    void damagedJournalIsRefused();
+    void everyTruncationAndBitFlipIsRefused();
+
+    void journalFolder_data();
+    void journalFolder();
+
+    void beginWritesOwnerOnlyFilesInNewFolders();
+    void firstDoneReplacesTheLastJournal();
+    void changeThatChangedNothingKeepsTheLastJournal();
+    void runningChangeIsNotRecoveredUnderIt();
+    void leftoverNextJournal_data();
+    void leftoverNextJournal();
+    void statesPersistAndUndoMarksPutBack();
+    void loadRefusesWhatIsNotAJournalFile();
+
+private:
+    QByteArray m_folder;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestJournal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = QFile::encodeName(m_dir->path()) + "/state/stampkin";
+}
+
+void TestJournal::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestJournal::encodedJournalDecodesToTheSame()
+{
+    const TJournal journal = sampleJournal();
+    TJournal decoded;
+    QCOMPARE(DecodeJournal(EncodeJournal(journal), decoded), TJournalDecodeError::None);
+    QVERIFY(sameEntries(journal, decoded));
+
+    QCOMPARE(DecodeJournal(EncodeJournal(TJournal()), decoded), TJournalDecodeError::None);
+    QVERIFY(decoded.entries.isEmpty());
+}
+
+void TestJournal::damagedJournalIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TJournalDecodeError>("error");
+
+    const QByteArray good = EncodeJournal(sampleJournal());
+    const auto patched = [&](qsizetype at, QByteArray with) {
+        QByteArray bytes = good;
+        return bytes.replace(at, with.size(), with);
+    };
+    const auto bad = TJournalDecodeError::BadField;
+    QTest::newRow("empty") << QByteArray() << TJournalDecodeError::Truncated;
+    QTest::newRow("other file") << QByteArray("hello, this is some text file\n")
+                                << TJournalDecodeError::NotAJournal;
+    QTest::newRow("header cut") << good.left(47) << TJournalDecodeError::Truncated;
+    QTest::newRow("version 2") << patched(8, QByteArray("\2", 1))
+                               << TJournalDecodeError::UnknownVersion;
+    QTest::newRow("one byte more") << good + 'x' << TJournalDecodeError::Truncated;
+    QTest::newRow("last state cut") << good.chopped(1) << TJournalDecodeError::Truncated;
+    QTest::newRow("huge count") << patched(16, QByteArray("\xff\xff\xff\xff\xff\xff\xff\x0f", 8))
+                                << TJournalDecodeError::Truncated;
+    QTest::newRow("huge records") << patched(24, QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff", 8))
+                                  << TJournalDecodeError::Truncated;
+    QTest::newRow("record changed") << patched(60, "X") << TJournalDecodeError::ChecksumMismatch;
+    QTest::newRow("unknown state") << patched(good.size() - 1, "\x05") << bad;
+
+    // Checksummed as written, so only the field checks can refuse them.
+    TJournal journal = oneEntryJournal("a/b");
+    QTest::newRow("slash in name") << EncodeJournal(journal) << bad;
+    QTest::newRow("empty name") << EncodeJournal(oneEntryJournal("")) << bad;
+    QTest::newRow("dot dot") << EncodeJournal(oneEntryJournal("..")) << bad;
+    QTest::newRow("nul in name") << EncodeJournal(oneEntryJournal(QByteArray("a\0b", 3))) << bad;
+    journal = oneEntryJournal("a");
+    journal.entries[0].folder = "relative";
+    QTest::newRow("relative folder") << EncodeJournal(journal) << bad;
+    journal = oneEntryJournal("a");
+    journal.entries[0].formerTime.tv_nsec = 1000000000;
+    QTest::newRow("nanoseconds") << EncodeJournal(journal) << bad;
+    journal = oneEntryJournal("a");
+    journal.changeTime.tv_nsec = -1;
+    QTest::newRow("change time") << EncodeJournal(journal) << bad;
+}
+
+void TestJournal::damagedJournalIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TJournalDecodeError, error);
+    TJournal journal = sampleJournal();
+    QCOMPARE(DecodeJournal(bytes, journal), error);
+    QVERIFY(journal.entries.isEmpty());
+}
+
+// A crash can leave any prefix, a disk any flipped bit: none may decode.
+void TestJournal::everyTruncationAndBitFlipIsRefused()
+{
+    const QByteArray good = EncodeJournal(sampleJournal());
+    const qsizetype states = sampleJournal().entries.size();
+    TJournal journal;
+    for (qsizetype size = 0; size < good.size(); ++size)
+        QVERIFY2(DecodeJournal(good.left(size), journal) != TJournalDecodeError::None,
+            qPrintable(QString::number(size)));
+    for (qsizetype at = 0; at < good.size() - states; ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ (1 << bit));
+            QVERIFY2(DecodeJournal(bytes, journal) != TJournalDecodeError::None,
+                qPrintable(QString("byte %1 bit %2").arg(at).arg(bit)));
+        }
+    }
+}
+
+void TestJournal::journalFolder_data()
+{
+    QTest::addColumn<QByteArray>("stateHome");
+    QTest::addColumn<bool>("stateHomeSet");
+    QTest::addColumn<QByteArray>("folder");
+
+    QTest::newRow("set") << QByteArray("/x/state") << true << QByteArray("/x/state/stampkin");
+    QTest::newRow("unset") << QByteArray() << false << QByteArray("/h/o me/.local/state/stampkin");
+    QTest::newRow("empty") << QByteArray() << true << QByteArray("/h/o me/.local/state/stampkin");
+    QTest::newRow("relative") << QByteArray("rel/state") << true
+                              << QByteArray("/h/o me/.local/state/stampkin");
+}
+
+void TestJournal::journalFolder()
+{
+    QFETCH(QByteArray, stateHome);
+    QFETCH(bool, stateHomeSet);
+    QFETCH(QByteArray, folder);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldStateHome = qgetenv("XDG_STATE_HOME");
+    const bool hadStateHome = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    qputenv("HOME", "/h/o me");
+    if (stateHomeSet)
+        qputenv("XDG_STATE_HOME", stateHome);
+    else
+        qunsetenv("XDG_STATE_HOME");
+    const QByteArray got = JournalFolder();
+    qputenv("HOME", oldHome);
+    if (hadStateHome)
+        qputenv("XDG_STATE_HOME", oldStateHome);
+    else
+        qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(got, folder);
+}
+
+void TestJournal::beginWritesOwnerOnlyFilesInNewFolders()
+{
+    const mode_t oldMask = ::umask(0); // the modes must not come from the umask
+    TJournalWriter writer;
+    const int error = writer.Begin(m_folder, sampleJournal());
+    ::umask(oldMask);
+    QCOMPARE(error, 0);
+    QCOMPARE(modeOf(m_folder), mode_t(0700));
+    QCOMPARE(modeOf(m_folder.chopped(9)), mode_t(0700)); // the parent it made
+    QCOMPARE(modeOf(m_folder + "/next-change.journal"), mode_t(0600));
+    QCOMPARE(QDir(QFile::decodeName(m_folder))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "next-change.journal" }); // no temporary file left
+    QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
+    QCOMPARE(modeOf(m_folder + "/last-change.journal"), mode_t(0600));
+}
+
+void TestJournal::firstDoneReplacesTheLastJournal()
+{
+    TJournal first = oneEntryJournal("first");
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, first), 0);
+        QVERIFY(!JournalExists(m_folder)); // nothing changed yet
+        QCOMPARE(writer.SetState(0, TJournalState::Started), 0);
+        QVERIFY(!JournalExists(m_folder));
+        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
+        QVERIFY(JournalExists(m_folder)); // before Finish: a kill now keeps it
+        QCOMPARE(writer.Finish(), 0);
+    }
+    TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries.value(0).name, QByteArray("first"));
+    QCOMPARE(load.journal.entries.value(0).state, TJournalState::Done);
+
+    TJournal second = sampleJournal();
+    TJournalWriter writer;
+    QCOMPARE(writer.Begin(m_folder, second), 0);
+    QCOMPARE(writer.SetState(2, TJournalState::Done), 0);
+    load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    second.entries[2].state = TJournalState::Done;
+    QVERIFY(sameEntries(load.journal, second));
+    QVERIFY(!QFile::exists(QFile::decodeName(m_folder + "/next-change.journal")));
+}
+
+void TestJournal::changeThatChangedNothingKeepsTheLastJournal()
+{
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, oneEntryJournal("kept")), 0);
+        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
+    } // the destructor finishes
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, sampleJournal()), 0);
+        QCOMPARE(writer.SetState(0, TJournalState::Started), 0);
+        QCOMPARE(writer.SetState(0, TJournalState::Failed), 0);
+        QCOMPARE(writer.Finish(), 0);
+    }
+    const TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries.size(), 1);
+    QCOMPARE(load.journal.entries[0].name, QByteArray("kept"));
+    QVERIFY(!QFile::exists(QFile::decodeName(m_folder + "/next-change.journal")));
+}
+
+// The window may ask Exists while a Change runs (a repaint under an error
+// box): that must not take the running Change's journal away.
+void TestJournal::runningChangeIsNotRecoveredUnderIt()
+{
+    TJournalWriter writer;
+    QCOMPARE(writer.Begin(m_folder, sampleJournal()), 0);
+    QVERIFY(!JournalExists(m_folder));
+    QCOMPARE(LoadJournal(m_folder).error, ENOENT);
+    QCOMPARE(writer.SetState(1, TJournalState::Started), 0);
+    QVERIFY(!JournalExists(m_folder));
+    QCOMPARE(writer.SetState(1, TJournalState::Done), 0);
+    QVERIFY(JournalExists(m_folder));
+}
+
+void TestJournal::leftoverNextJournal_data()
+{
+    QTest::addColumn<int>("state"); // of the leftover's one entry, -1 for garbage
+    QTest::addColumn<QByteArray>("lastName"); // after recovery
+
+    QTest::newRow("started: promoted") << int(TJournalState::Started) << QByteArray("next");
+    QTest::newRow("failed: promoted") << int(TJournalState::Failed) << QByteArray("next");
+    QTest::newRow("done: promoted") << int(TJournalState::Done) << QByteArray("next");
+    QTest::newRow("pending: dropped") << int(TJournalState::Pending) << QByteArray("last");
+    QTest::newRow("garbage: dropped") << -1 << QByteArray("last");
+}
+
+// A Change killed before its first Done leaves its journal as the next one.
+void TestJournal::leftoverNextJournal()
+{
+    QFETCH(int, state);
+    QFETCH(QByteArray, lastName);
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, oneEntryJournal("last")), 0);
+        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
+    }
+    TJournal next = oneEntryJournal("next");
+    QByteArray bytes = "garbage";
+    if (state >= 0) {
+        next.entries[0].state = TJournalState(state);
+        bytes = EncodeJournal(next);
+    }
+    QFile file(QFile::decodeName(m_folder + "/next-change.journal"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QVERIFY(JournalExists(m_folder));
+    QVERIFY(!file.exists());
+    const TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries.value(0).name, lastName);
+}
+
+void TestJournal::statesPersistAndUndoMarksPutBack()
+{
+    TJournal journal = sampleJournal();
+    for (TJournalEntry& entry : journal.entries)
+        entry.state = TJournalState::Pending;
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, journal), 0);
+        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
+        QCOMPARE(writer.SetState(3, TJournalState::Failed), 0);
+        QCOMPARE(writer.SetState(4, TJournalState::Done), EINVAL);
+        QCOMPARE(writer.SetState(-1, TJournalState::Done), EINVAL);
+    }
+    TJournal opened;
+    {
+        TJournalWriter undo;
+        QCOMPARE(undo.OpenLast(m_folder, opened), 0);
+        QCOMPARE(opened.entries[0].state, TJournalState::Done);
+        QCOMPARE(opened.entries[1].state, TJournalState::Pending);
+        QCOMPARE(opened.entries[3].state, TJournalState::Failed);
+        QCOMPARE(undo.SetState(0, TJournalState::PutBack), 0);
+        QCOMPARE(undo.Finish(), 0);
+    }
+    const TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
+    QCOMPARE(load.journal.entries[3].state, TJournalState::Failed);
+
+    QCOMPARE(RemoveJournal(m_folder), 0);
+    QVERIFY(!JournalExists(m_folder));
+    QCOMPARE(RemoveJournal(m_folder), 0);
+    QCOMPARE(LoadJournal(m_folder).error, ENOENT);
+}
+
+void TestJournal::loadRefusesWhatIsNotAJournalFile()
+{
+    QVERIFY(QDir().mkpath(QFile::decodeName(m_folder)));
+    const QByteArray last = m_folder + "/last-change.journal";
+    const QByteArray bytes = EncodeJournal(sampleJournal()).chopped(2);
+    QFile file(QFile::decodeName(last));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    TJournalLoad load = LoadJournal(m_folder);
+    QCOMPARE(load.decodeError, TJournalDecodeError::Truncated);
+    QVERIFY(!load.ok());
+    QVERIFY(load.journal.entries.isEmpty());
+    TJournal journal;
+    TJournalWriter undo;
+    QCOMPARE(undo.OpenLast(m_folder, journal), EBADMSG);
+    QVERIFY(journal.entries.isEmpty());
+
+    // Nor is a file far larger than any Change writes read into memory.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize((qint64(1) << 30) + 1)); // sparse
+    file.close();
+    QCOMPARE(LoadJournal(m_folder).error, EFBIG);
+
+    // A link put in its place is not followed.
+    const QByteArray target = m_folder + "/elsewhere";
+    QVERIFY(QFile::rename(QFile::decodeName(last), QFile::decodeName(target)));
+    QCOMPARE(::symlink(target.constData(), last.constData()), 0);
+    QCOMPARE(LoadJournal(m_folder).error, ELOOP);
+    QVERIFY(!JournalExists(m_folder));
+}
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Undo of the last Change: the decision per file, and a walk over real files
+// whose exact times are read back with stat.
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "filetime/failurereason.h"
+#include "filetime/journal.h"
+#include "filetime/undo.h"
+#include "journaltesting.h"
+
+Q_DECLARE_METATYPE(TJournalState)
+Q_DECLARE_METATYPE(TUndoDecision)
+
+namespace {
+const struct timespec Former = TimeOf(1600000000, 123456789);
+const struct timespec Written = TimeOf(1700000000, 0);
+const struct timespec Other = TimeOf(1700000000, 1); // one nanosecond off
+} // namespace
+
+class TestUndo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void decision_data();
+    void decision();
+    void openedFileCheck_data();
+    void openedFileCheck();
+
+    void undoPutsBackExactTimesOfTheSameFilesOnly();
+    void abortKeepsTheRestUndoable();
+    void fileChangedBetweenLookAndWriteIsLeftAlone();
+
+private:
+    QByteArray path(const QByteArray& name) const { return m_folder + '/' + name; }
+    // A Change over the names as the program runs one: journal, then each file.
+    TJournal change(const QList<QByteArray>& names, int stopBefore = -1);
+
+    QByteArray m_folder;
+    QByteArray m_journalFolder;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestUndo::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = QFile::encodeName(m_dir->path()) + "/files";
+    m_journalFolder = QFile::encodeName(m_dir->path()) + "/state";
+    QCOMPARE(::mkdir(m_folder.constData(), 0755), 0);
+}
+
+void TestUndo::cleanup()
+{
+    m_dir.reset();
+}
+
+TJournal TestUndo::change(const QList<QByteArray>& names, int stopBefore)
+{
+    TJournal journal;
+    for (const QByteArray& name : names) {
+        if (!MakeFileWithTime(path(name), Former))
+            return TJournal();
+        journal.entries.append(EntryFor(m_folder, name, Written));
+    }
+    TJournalWriter writer;
+    if (writer.Begin(m_journalFolder, journal) != 0)
+        return TJournal();
+    for (int i = 0; i < names.size() && i != stopBefore; ++i) {
+        writer.SetState(i, TJournalState::Started);
+        SetFileTime(path(names[i]), Written);
+        writer.SetState(i, TJournalState::Done);
+        journal.entries[i].state = TJournalState::Done;
+    }
+    writer.Finish();
+    return journal;
+}
+
+void TestUndo::decision_data()
+{
+    QTest::addColumn<TJournalState>("state");
+    QTest::addColumn<int>("error"); // of the look
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<timespec>("now");
+    QTest::addColumn<TUndoDecision>("decision");
+
+    using S = TJournalState;
+    using D = TUndoDecision;
+    for (const S state : { S::Done, S::Started, S::Failed }) {
+        const QByteArray tag = "state " + QByteArray::number(int(state));
+        QTest::addRow("%s written", tag.constData()) << state << 0 << true << Written << D::PutBack;
+        QTest::addRow("%s former", tag.constData())
+            << state << 0 << true << Former << D::AlreadyBack;
+        QTest::addRow("%s other", tag.constData())
+            << state << 0 << true << Other << D::ChangedSince;
+        QTest::addRow("%s replaced", tag.constData())
+            << state << 0 << false << Written << D::Replaced;
+        QTest::addRow("%s gone", tag.constData()) << state << ENOENT << true << Written << D::Gone;
+        QTest::addRow("%s folder gone", tag.constData())
+            << state << ENOTDIR << true << Written << D::Gone;
+        QTest::addRow("%s unreadable", tag.constData())
+            << state << EIO << true << Written << D::CannotLook;
+    }
+    // Never reached by the Change, unless its state byte was lost in a crash.
+    QTest::newRow("pending written") << S::Pending << 0 << true << Written << D::PutBack;
+    QTest::newRow("pending former") << S::Pending << 0 << true << Former << D::AlreadyBack;
+    QTest::newRow("pending other") << S::Pending << 0 << true << Other << D::NotTouched;
+    QTest::newRow("pending replaced") << S::Pending << 0 << false << Written << D::NotTouched;
+    QTest::newRow("pending gone") << S::Pending << ENOENT << true << Former << D::NotTouched;
+    QTest::newRow("put back") << S::PutBack << 0 << true << Written << D::AlreadyBack;
+}
+
+void TestUndo::decision()
+{
+    QFETCH(TJournalState, state);
+    QFETCH(int, error);
+    QFETCH(bool, sameFile);
+    QFETCH(timespec, now);
+    QFETCH(TUndoDecision, decision);
+
+    TJournalEntry entry;
+    entry.folder = "/f";
+    entry.name = "n";
+    entry.device = 7;
+    entry.inode = 42;
+    entry.formerTime = Former;
+    entry.writtenTime = Written;
+    entry.state = state;
+    struct stat info = {};
+    info.st_dev = 7;
+    info.st_ino = sameFile ? 42 : 43;
+    info.st_mtim = now;
+    const TCurrentFile current
+        = error == 0 ? TCurrentFile::FromStat(info) : TCurrentFile::Failed(error);
+    QCOMPARE(DecideUndo(entry, current), decision);
+
+    // Another device with the same inode number is another file.
+    info.st_dev = 8;
+    info.st_ino = 42;
+    if (error == 0 && state != TJournalState::PutBack && state != TJournalState::Pending)
+        QCOMPARE(DecideUndo(entry, TCurrentFile::FromStat(info)), TUndoDecision::Replaced);
+}
+
+void TestUndo::openedFileCheck_data()
+{
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<timespec>("now");
+    QTest::addColumn<int>("cause");
+
+    QTest::newRow("still written") << true << Written << 0;
+    QTest::newRow("back already") << true << Former << 0;
+    QTest::newRow("changed") << true << Other << causeChangedSince;
+    QTest::newRow("replaced") << false << Written << causeReplaced;
+}
+
+void TestUndo::openedFileCheck()
+{
+    QFETCH(bool, sameFile);
+    QFETCH(timespec, now);
+    QFETCH(int, cause);
+    const TExactTimeRequest request { -1, "n", 7, 42, Written, Former };
+    struct stat opened = {};
+    opened.st_dev = 7;
+    opened.st_ino = sameFile ? 42 : 99;
+    opened.st_mtim = now;
+    QCOMPARE(CheckOpenedFile(request, opened), cause);
+}
+
+void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
+{
+    const QByteArray odd = "\xff name\nwith newline";
+    const QList<QByteArray> names = { "kept", odd, "touched", "replaced", "gone", "untouched" };
+    TJournal journal = change(names, 5);
+    QCOMPARE(journal.entries.size(), names.size());
+    QCOMPARE(FileTimeOf(path("kept")), Written);
+
+    QVERIFY(SetFileTime(path("touched"), Other));
+    QVERIFY(MakeFileWithTime(path("other"), Written));
+    QCOMPARE(::rename(path("other").constData(), path("replaced").constData()), 0);
+    QCOMPARE(::unlink(path("gone").constData()), 0);
+    const struct timespec untouched = TimeOf(1650000000, 5);
+    QVERIFY(SetFileTime(path("untouched"), untouched)); // the Change never reached it
+
+    TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    const QList<TUndoAction> plan = PlanUndo(load.journal);
+    QCOMPARE(CountPutBack(plan), 2);
+    QCOMPARE(plan.size(), 5); // "untouched" is not ours
+
+    TJournalWriter recorder;
+    QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
+    int questions = 0;
+    const TUndoReport report = RunUndo(
+        load.journal, plan, WriteExactTime,
+        [&](const TJournalEntry&, int) { return ++questions > 0; }, &recorder);
+    QCOMPARE(recorder.Finish(), 0);
+
+    QCOMPARE(report.putBack, 2);
+    QCOMPARE(questions, 0);
+    QVERIFY(report.failed.isEmpty());
+    QVERIFY(report.finished());
+    QCOMPARE(report.leftAlone.size(), 3);
+    QCOMPARE(report.leftAlone[0].index, 2);
+    QCOMPARE(report.leftAlone[0].cause, causeChangedSince);
+    QCOMPARE(report.leftAlone[1].cause, causeReplaced);
+    QCOMPARE(report.leftAlone[2].cause, ENOENT);
+
+    QCOMPARE(FileTimeOf(path("kept")), Former); // nanoseconds included
+    QCOMPARE(FileTimeOf(path(odd)), Former);
+    QCOMPARE(FileTimeOf(path("touched")), Other);
+    QCOMPARE(FileTimeOf(path("replaced")), Written);
+    QCOMPARE(FileTimeOf(path("untouched")), untouched);
+
+    // What was put back is recorded, so another Undo finds nothing to do.
+    load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
+    QCOMPARE(load.journal.entries[1].state, TJournalState::PutBack);
+    QCOMPARE(load.journal.entries[2].state, TJournalState::Done);
+    QCOMPARE(CountPutBack(PlanUndo(load.journal)), 0);
+}
+
+void TestUndo::abortKeepsTheRestUndoable()
+{
+    const QList<QByteArray> names = { "a", "b", "c", "d" };
+    change(names);
+    TJournal journal;
+    TJournalWriter recorder;
+    QCOMPARE(recorder.OpenLast(m_journalFolder, journal), 0);
+    QList<QByteArray> asked;
+    const auto failOnB = [](const TExactTimeRequest& request) {
+        return request.name == "b" || request.name == "c" ? EROFS : WriteExactTime(request);
+    };
+    // OK on b, Abort on c: d stays as the Change left it.
+    const TUndoReport report = RunUndo(
+        journal, PlanUndo(journal), failOnB,
+        [&](const TJournalEntry& entry, int cause) {
+            asked.append(entry.name + ' ' + QByteArray::number(cause));
+            return entry.name != "c";
+        },
+        &recorder);
+    QCOMPARE(recorder.Finish(), 0);
+    QCOMPARE(asked,
+        (QList<QByteArray> { "b " + QByteArray::number(EROFS), "c " + QByteArray::number(EROFS) }));
+    QVERIFY(report.aborted);
+    QVERIFY(!report.finished());
+    QCOMPARE(report.putBack, 1);
+    QCOMPARE(FileTimeOf(path("a")), Former);
+    QCOMPARE(FileTimeOf(path("d")), Written);
+
+    // Another Undo after the restart puts back the rest.
+    TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    const QList<TUndoAction> plan = PlanUndo(load.journal);
+    QCOMPARE(CountPutBack(plan), 3);
+    const TUndoReport rest = RunUndo(
+        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; },
+        nullptr);
+    QVERIFY(rest.finished());
+    for (const QByteArray& name : names)
+        QCOMPARE(FileTimeOf(path(name)), Former);
+}
+
+// The plan is made when the question is asked; the write checks again on
+// the file it opened.
+void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
+{
+    change({ "changed", "replaced", "gone" });
+    TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    const QList<TUndoAction> plan = PlanUndo(load.journal);
+    QCOMPARE(CountPutBack(plan), 3);
+
+    QVERIFY(SetFileTime(path("changed"), Other));
+    QVERIFY(MakeFileWithTime(path("new"), Written));
+    QCOMPARE(::rename(path("new").constData(), path("replaced").constData()), 0);
+    QCOMPARE(::unlink(path("gone").constData()), 0);
+
+    const TUndoReport report = RunUndo(
+        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return true; },
+        nullptr);
+    QCOMPARE(report.putBack, 0);
+    QVERIFY(report.failed.isEmpty());
+    QCOMPARE(report.leftAlone.size(), 3);
+    QCOMPARE(report.leftAlone[0].cause, causeChangedSince);
+    QCOMPARE(report.leftAlone[1].cause, causeReplaced);
+    QCOMPARE(report.leftAlone[2].cause, ENOENT);
+    QCOMPARE(FileTimeOf(path("changed")), Other);
+    QCOMPARE(FileTimeOf(path("replaced")), Written);
+}
+
+QTEST_GUILESS_MAIN(TestUndo)
+#include "tst_undo.moc"
