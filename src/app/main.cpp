@@ -57,7 +57,7 @@ int finish(const TCommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication::setApplicationName(QStringLiteral("stampkin"));
+    QCoreApplication::setApplicationName(QStringLiteral(STAMPKIN_APPLICATION_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
     const QByteArray startFolder = workingFolder();
     TCommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
