@@ -73,8 +73,7 @@ TCommandLine ParseCommandLine(const QList<QByteArray>& arguments, const QByteArr
     TCommandLine result;
     if (!parser.parse(texts)) {
         result.outcome = TCommandLine::Outcome::UnknownOption;
-        result.text = programName() + QStringLiteral(": ") + parser.errorText()
-            + QLatin1Char('\n')
+        result.text = programName() + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n')
             + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.")
                   .arg(programName())
             + QLatin1Char('\n');

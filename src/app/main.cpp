@@ -83,10 +83,9 @@ int main(int argc, char* argv[])
 
     mainWindow.show();
     if (!commandLine.paths.isEmpty()) {
-        QTimer::singleShot(0, &mainWindow,
-            [&mainWindow, paths = commandLine.paths] {
-                RunGuarded([&] { mainWindow.OpenPaths(paths); });
-            });
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, paths = commandLine.paths] {
+            RunGuarded([&] { mainWindow.OpenPaths(paths); });
+        });
     }
     return app.exec();
 }

@@ -160,8 +160,10 @@ Metainfo readMetainfo(const QString& path)
         } else if (name == QLatin1String("releases")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("release")) {
-                    info.releases.append(xml.attributes().value(QLatin1String("version")).toString());
-                    info.releaseDates.append(xml.attributes().value(QLatin1String("date")).toString());
+                    info.releases.append(
+                        xml.attributes().value(QLatin1String("version")).toString());
+                    info.releaseDates.append(
+                        xml.attributes().value(QLatin1String("date")).toString());
                 }
                 xml.skipCurrentElement();
             }

@@ -93,19 +93,18 @@ private Q_SLOTS:
         QTest::newRow("unknown long option")
             << L { "--bogus", "a.txt" } << wd << Outcome::UnknownOption << 2 << L {}
             << QStringLiteral("stampkin: Unknown option 'bogus'.\nTry 'stampkin --help'");
-        QTest::newRow("unknown before help")
-            << L { "-x", "--help" } << wd << Outcome::UnknownOption << 2 << L {}
-            << QStringLiteral("'x'");
+        QTest::newRow("unknown before help") << L { "-x", "--help" } << wd << Outcome::UnknownOption
+                                             << 2 << L {} << QStringLiteral("'x'");
         QTest::newRow("a Qt option before the application object took it")
             << L { "-style", "fusion" } << wd << Outcome::UnknownOption << 2 << L {}
             << QStringLiteral("Unknown options");
-        QTest::newRow("a folder, relative") << L { "sub" } << wd << Outcome::Open << 0
-                                            << L { "@/one/sub" } << QString();
+        QTest::newRow("a folder, relative")
+            << L { "sub" } << wd << Outcome::Open << 0 << L { "@/one/sub" } << QString();
         QTest::newRow("files and a folder, absolute")
             << L { "@/one/a.txt", "@/two" } << wd << Outcome::Open << 0
             << L { "@/one/a.txt", "@/two" } << QString();
-        QTest::newRow("a name after --") << L { "--", "-dash", "--" } << wd << Outcome::BadPath
-                                         << 2 << L {} << QStringLiteral("'--': No such file");
+        QTest::newRow("a name after --") << L { "--", "-dash", "--" } << wd << Outcome::BadPath << 2
+                                         << L {} << QStringLiteral("'--': No such file");
         QTest::newRow("a name with a leading dash after --")
             << L { "--", "-dash" } << wd << Outcome::Open << 0 << L { "@/one/-dash" } << QString();
         QTest::newRow("a name that is not UTF-8")
@@ -148,7 +147,8 @@ private Q_SLOTS:
         if (text.isEmpty())
             QVERIFY2(line.text.isEmpty(), qPrintable(line.text));
         else
-            QVERIFY2(line.text.contains(text.replace(QLatin1String("@"), QString::fromLocal8Bit(m_root))),
+            QVERIFY2(line.text.contains(
+                         text.replace(QLatin1String("@"), QString::fromLocal8Bit(m_root))),
                 qPrintable(line.text));
     }
 
@@ -173,8 +173,8 @@ private Q_SLOTS:
             << L { "@/two/c.txt", "@/one/../two-link", "@/one/sub/../../two/c.txt" }
             << QByteArray("@/two/c.txt").chopped(6) << L { "c.txt" } << L {};
         QTest::newRow("a link is selected in its own folder, not its target's")
-            << L { "@/one/link-to-c", "@/two/c.txt" } << QByteArray("@/one")
-            << L { "link-to-c" } << L { "@/two/c.txt" };
+            << L { "@/one/link-to-c", "@/two/c.txt" } << QByteArray("@/one") << L { "link-to-c" }
+            << L { "@/two/c.txt" };
         QTest::newRow("the root") << L { "/" } << QByteArray("/") << L {} << L {};
     }
     void plan()
@@ -204,8 +204,8 @@ private Q_SLOTS:
     void leftOutText()
     {
         QCOMPARE(LeftOutText({}), QString());
-        QCOMPARE(LeftOutText({ "/a/x", "/b/" + RawName }, 2),
-            QStringLiteral("/a/x\n/b/caf\\xE9.txt"));
+        QCOMPARE(
+            LeftOutText({ "/a/x", "/b/" + RawName }, 2), QStringLiteral("/a/x\n/b/caf\\xE9.txt"));
         QCOMPARE(LeftOutText({ "/1", "/2", "/3", "/4" }, 2), QStringLiteral("/1\n/2\nand 2 more"));
     }
 };

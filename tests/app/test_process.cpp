@@ -43,25 +43,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << true << 0
-                                << QStringLiteral("Usage: stampkin [options] [PATH...]") << QString();
-        QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << true << 0
-                                   << QStringLiteral("stampkin " STAMPKIN_VERSION "\n") << QString();
+                                << QStringLiteral("Usage: stampkin [options] [PATH...]")
+                                << QString();
+        QTest::newRow("--version")
+            << QStringList { QStringLiteral("--version") } << true << 0
+            << QStringLiteral("stampkin " STAMPKIN_VERSION "\n") << QString();
         QTest::newRow("a missing path")
             << QStringList { QStringLiteral("a.txt"), QStringLiteral("missing") } << true << 2
-            << QString() << QStringLiteral("stampkin: cannot open 'missing': No such file or directory\n");
-        QTest::newRow("an unknown option") << QStringList { QStringLiteral("--bogus") } << false
-                                           << 2 << QString()
-                                           << QStringLiteral("stampkin: Unknown option 'bogus'.");
+            << QString()
+            << QStringLiteral("stampkin: cannot open 'missing': No such file or directory\n");
+        QTest::newRow("an unknown option")
+            << QStringList { QStringLiteral("--bogus") } << false << 2 << QString()
+            << QStringLiteral("stampkin: Unknown option 'bogus'.");
         // Qt takes its own options out of the command line; what is left is
         // read again.
         QTest::newRow("a Qt option, then --version")
             << QStringList { QStringLiteral("-style"), QStringLiteral("fusion"),
                    QStringLiteral("--version") }
             << false << 0 << QStringLiteral("stampkin " STAMPKIN_VERSION "\n") << QString();
-        QTest::newRow("a Qt option, then a missing path")
-            << QStringList { QStringLiteral("-style"), QStringLiteral("fusion"),
-                   QStringLiteral("missing") }
-            << false << 2 << QString() << QStringLiteral("'missing': No such file");
+        QTest::newRow("a Qt option, then a missing path") << QStringList {
+            QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("missing")
+        } << false << 2 << QString() << QStringLiteral("'missing': No such file");
     }
     void printsAndExits()
     {
