@@ -65,9 +65,12 @@ int main(int argc, char* argv[])
         && commandLine.outcome != TCommandLine::Outcome::UnknownOption)
         return finish(commandLine);
 
-    QApplication app(argc, argv);
+    // With no unknown option there is no Qt option either, and a path after
+    // "--" that looks like one ("-platform") is not Qt's to take.
+    int applicationArgc = commandLine.outcome == TCommandLine::Outcome::Open ? 1 : argc;
+    QApplication app(applicationArgc, argv);
     if (commandLine.outcome == TCommandLine::Outcome::UnknownOption) {
-        commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+        commandLine = ParseCommandLine(argumentsOf(applicationArgc, argv), startFolder);
         if (commandLine.outcome != TCommandLine::Outcome::Open)
             return finish(commandLine);
     }

@@ -101,6 +101,29 @@ private Q_SLOTS:
             QVERIFY2(standardError.contains(err), qPrintable(standardError));
         QVERIFY(!settingsWritten());
     }
+
+    // Files named like Qt's options, after "--", are paths to open, not a
+    // platform plugin to load (a missing one would abort the program).
+    void namesAfterDoubleDashAreNoQtOptions()
+    {
+        const QString work = m_dir.filePath(QStringLiteral("work"));
+        for (const char* name : { "-platform", "bogus" }) {
+            QFile file(work + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(m_program,
+            { QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("bogus") });
+        QVERIFY(process.waitForStarted());
+        // Still running, with its window open, after a while.
+        QVERIFY2(!process.waitForFinished(3000), process.readAllStandardError().constData());
+        process.kill();
+        QVERIFY(process.waitForFinished());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcess)
