@@ -97,17 +97,28 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
         return;
     DirectoryListBox->SetDirectory(plan.folder);
 
-    // One pass over the list, however long; a name listed twice (it matches
-    // two patterns of the mask) is selected twice.
+    // One pass over the list, however long, and one selection of runs of
+    // rows: row by row, a few thousand names given would take seconds. A
+    // name listed twice (it matches two patterns of the mask) is selected
+    // twice.
     const QSet<QByteArray> wanted(plan.fileNames.cbegin(), plan.fileNames.cend());
     QHash<QByteArray, int> firstRowOf;
-    for (int row = 0; row < FileListBox->Count(); ++row) {
+    QItemSelection selection;
+    const QAbstractItemModel* rows = FileListBox->model();
+    int runStart = -1;
+    for (int row = 0; row <= FileListBox->Count(); ++row) {
         const QByteArray name = FileListBox->Item(row);
-        if (!wanted.contains(name))
-            continue;
-        FileListBox->SetSelected(row, true);
-        firstRowOf.insert(name, firstRowOf.value(name, row));
+        const bool given = row < FileListBox->Count() && wanted.contains(name);
+        if (given) {
+            firstRowOf.insert(name, firstRowOf.value(name, row));
+            if (runStart < 0)
+                runStart = row;
+        } else if (runStart >= 0) {
+            selection.select(rows->index(runStart, 0), rows->index(row - 1, 0));
+            runStart = -1;
+        }
     }
+    FileListBox->selectionModel()->select(selection, QItemSelectionModel::Select);
     // Hidden files and those the mask hides are not in the list.
     QList<QByteArray> leftOut = plan.leftOut;
     int firstRow = -1;
@@ -118,7 +129,7 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
             firstRow = firstRowOf.value(name);
     }
     if (firstRow >= 0) {
-        const QModelIndex current = FileListBox->model()->index(firstRow, 0);
+        const QModelIndex current = rows->index(firstRow, 0);
         FileListBox->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         FileListBox->scrollTo(current);
     }
