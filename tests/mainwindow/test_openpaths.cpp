@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "filecontrols/fakesystemcalls.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -161,6 +162,23 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages(),
             QStringList { QStringLiteral("Stampkin: Cannot open ") + fixture.InSub("gone")
                 + QStringLiteral(": No such file or directory.") });
+    }
+
+    // The change of folder fails as the user's own would: reported, and the
+    // rest of the opening (selection, the left-out message) does not run.
+    void folderThatCannotBeReadEndsTheOpening()
+    {
+        Fixture fixture;
+        TMainWindow& window = fixture.Open();
+        FakeSystemCalls calls;
+        calls.openDirFailures.insert(bytes(fixture.Sub()), { EACCES });
+        RunGuarded([&] {
+            window.OpenPaths({ bytes(fixture.InSub("x.txt")), bytes(fixture.Path("a.txt")) });
+        });
+        QCOMPARE(window.DirectoryListBox->Directory(), bytes(fixture.Folder()));
+        QCOMPARE(window.FileListBox->Directory(), bytes(fixture.Folder()));
+        QCOMPARE(window.FileListBox->SelCount(), 0);
+        QCOMPARE(ShownMessages(), QStringList { QStringLiteral("Stampkin: File access denied.") });
     }
 
     void dropOpensAsTheCommandLineDoes_data()
