@@ -15,9 +15,10 @@ set(STAMPKIN_HOMEPAGE "https://stampkin.example.org" CACHE STRING
 set(STAMPKIN_APP_ID "org.example.stampkin" CACHE STRING
     "Reverse-DNS name of the installed desktop entry, icon and metainfo")
 
-# The day this version was released: the about box shows it, the metainfo
-# states it.
+# The date of the about box's version line, which it has always shown.
 set(STAMPKIN_RELEASE_DATE "2000-02-14")
+# The day this version was really released, as the metainfo states it.
+set(STAMPKIN_METAINFO_RELEASE_DATE "2026-12-22")
 
 string(REGEX REPLACE "/+$" "" _stampkin_site "${STAMPKIN_HOMEPAGE}")
 set(STAMPKIN_SCREENSHOT_URL "${_stampkin_site}/docs/screenshot.png")

@@ -1,20 +1,79 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up: the application object, its title, the main window (whose
-// creation installs the error handler), the hidden about box, then the event
-// loop, whose first show of the main window fills it.
+// Start-up: the command line, the application object, its title, the main
+// window (whose creation installs the error handler), the hidden about box,
+// then the event loop, whose first show of the main window fills it; the
+// paths given open once that first show is done.
+//
+// The command line is read before the application object exists, so that
+// --help, --version and a wrong path need no display and never reach the
+// window or the settings file. Qt's own options (-style, -platform, ...) are
+// unknown until the application object takes them out of argv; then it is
+// read once more.
+#include <cstdio>
+
 #include <QApplication>
+#include <QTimer>
 
 #include "about/aboutbox.h"
 #include "about/appicon.h"
+#include "app/commandline.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/folderlisting.h"
+#include "platform/core/guard.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/fontutil.h"
 
+namespace {
+
+QList<QByteArray> argumentsOf(int argc, char* argv[])
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
+// Empty when the folder the program was started in is gone.
+QByteArray workingFolder()
+{
+    try {
+        return CurrentDirectory();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+int finish(const TCommandLine& commandLine)
+{
+    const QByteArray text = commandLine.text.toLocal8Bit();
+    std::FILE* stream = commandLine.ToStandardError() ? stderr : stdout;
+    std::fwrite(text.constData(), 1, size_t(text.size()), stream);
+    std::fflush(stream);
+    return commandLine.ExitStatus();
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("stampkin"));
+    QCoreApplication::setApplicationName(QStringLiteral(STAMPKIN_APPLICATION_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
+    const QByteArray startFolder = workingFolder();
+    TCommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+    if (commandLine.outcome != TCommandLine::Outcome::Open
+        && commandLine.outcome != TCommandLine::Outcome::UnknownOption)
+        return finish(commandLine);
+
+    // With no unknown option there is no Qt option either, and a path after
+    // "--" that looks like one ("-platform") is not Qt's to take.
+    int applicationArgc = commandLine.outcome == TCommandLine::Outcome::Open ? 1 : argc;
+    QApplication app(applicationArgc, argv);
+    if (commandLine.outcome == TCommandLine::Outcome::UnknownOption) {
+        commandLine = ParseCommandLine(argumentsOf(applicationArgc, argv), startFolder);
+        if (commandLine.outcome != TCommandLine::Outcome::Open)
+            return finish(commandLine);
+    }
     QGuiApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
     TApplication::SetTitle(QStringLiteral("Stampkin"));
@@ -26,5 +85,10 @@ int main(int argc, char* argv[])
     mainWindow.SetAboutBox(&aboutBox);
 
     mainWindow.show();
+    if (!commandLine.paths.isEmpty()) {
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, paths = commandLine.paths] {
+            RunGuarded([&] { mainWindow.OpenPaths(paths); });
+        });
+    }
     return app.exec();
 }

@@ -47,6 +47,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     applyMinimumSize();
     createPopupMenus();
     connectHandlers();
+    acceptPathDrops();
     setTabOrder();
     qApp->installEventFilter(this);
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());

@@ -10,6 +10,7 @@
 //   filecommands.cpp mask, select all, refresh, menu enabling
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
+//   openpaths.cpp    paths from the command line and from drops
 
 #include <QMainWindow>
 
@@ -124,6 +125,10 @@ public:
     bool ChangeFileDate(const QByteArray& fileName, qint32 fileDate);
     void ApplyFileMask();
     void SetAllSelected(bool select);
+    // Opens a folder, or the folder of the first file given with the given
+    // files of that folder selected, and tells which were left out; for the
+    // command line and for drops on the window (openpaths.cpp).
+    void OpenPaths(const QList<QByteArray>& paths);
 
     // ---- event handlers ----
     void FormCreate();
@@ -186,6 +191,7 @@ private:
     void setTabOrder();
     void fillFileControls();
     void applyMinimumSize();
+    void acceptPathDrops();
     bool routeKey(QKeyEvent* event, bool overrideOnly);
     void runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
     void runAccelerator(int letter);

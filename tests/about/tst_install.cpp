@@ -104,6 +104,7 @@ struct Metainfo {
     QString homepage;
     QStringList screenshots;
     QStringList releases;
+    QStringList releaseDates;
     QString error;
 };
 
@@ -157,7 +158,15 @@ Metainfo readMetainfo(const QString& path)
             while (xml.readNextStartElement())
                 info.screenshots += childValues(xml, QLatin1String("image"));
         } else if (name == QLatin1String("releases")) {
-            info.releases = childValues(xml, QLatin1String("release"), QLatin1String("version"));
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("release")) {
+                    info.releases.append(
+                        xml.attributes().value(QLatin1String("version")).toString());
+                    info.releaseDates.append(
+                        xml.attributes().value(QLatin1String("date")).toString());
+                }
+                xml.skipCurrentElement();
+            }
         } else {
             xml.skipCurrentElement();
         }
@@ -254,11 +263,15 @@ private slots:
         const QMap<QString, QString> keys = desktopKeys(desktopEntryPath());
         QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
         QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Stampkin"));
-        // The program takes no command line: no file or URL field codes.
-        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("stampkin"));
-        QVERIFY(keys.value(QStringLiteral("Categories"))
-                    .split(QLatin1Char(';'))
-                    .contains(QStringLiteral("Utility")));
+        // The file manager hands over the chosen paths, and offers the
+        // program for folders only: it opens the folder of any file given,
+        // but is no program to open every kind of file with.
+        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("stampkin %F"));
+        QCOMPARE(keys.value(QStringLiteral("TryExec")), QStringLiteral("stampkin"));
+        QCOMPARE(keys.value(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+        // The window's X11 class is the application name, the executable's.
+        QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), QStringLiteral("stampkin"));
+        QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("Utility;FileTools;Qt;"));
         // The icon it names is the one installed in the theme.
         QCOMPARE(keys.value(QStringLiteral("Icon")), appId());
     }
@@ -284,6 +297,8 @@ private slots:
         QCOMPARE(info.screenshots, QStringList { fromUtf8(Expected::ScreenshotUrl) });
         QCOMPARE(info.releases, QStringList { QStringLiteral("1.2.0.0") });
         QCOMPARE(info.releases.value(0), QStringLiteral(STAMPKIN_VERSION));
+        QCOMPARE(info.releaseDates, QStringList { fromUtf8(Expected::ReleaseDate) });
+        QCOMPARE(info.releaseDates.value(0), QStringLiteral("2026-12-22"));
     }
 };
 

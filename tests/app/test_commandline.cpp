@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line and what a list of paths opens, over real files: which
+// arguments start the window and with what, which print and exit, and which
+// are refused with exit status 2.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/commandline.h"
+#include "app/pathopening.h"
+
+using Outcome = TCommandLine::Outcome;
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+// A name that is not valid UTF-8.
+const QByteArray RawName = QByteArrayLiteral("caf\xe9.txt");
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+    QByteArray at(const QByteArray& relative) const
+    {
+        return relative.isEmpty() ? m_root : m_root + '/' + relative;
+    }
+    // "@/x" in a table stands for the temporary folder's x.
+    QList<QByteArray> resolved(const QList<QByteArray>& paths) const
+    {
+        QList<QByteArray> result;
+        for (const QByteArray& path : paths)
+            result.append(path.startsWith("@/") ? at(path.mid(2)) : path == "@" ? m_root : path);
+        return result;
+    }
+    // By bytes: a name need not be valid text.
+    static void touch(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("stampkin"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("one/sub")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("two")));
+        for (const char* name : { "one/a.txt", "one/b.txt", "one/-dash", "two/c.txt" })
+            touch(at(name));
+        touch(at("one/" + RawName));
+        QCOMPARE(::mkfifo(at("one/fifo").constData(), 0600), 0);
+        QCOMPARE(::symlink("../two/c.txt", at("one/link-to-c").constData()), 0);
+        QCOMPARE(::symlink("two", at("two-link").constData()), 0);
+        QCOMPARE(::symlink("nowhere", at("one/dangling").constData()), 0);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("workingFolder");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("exitStatus");
+        // The paths to open, or a piece of the text to print.
+        QTest::addColumn<QList<QByteArray>>("paths");
+        QTest::addColumn<QString>("text");
+
+        using L = QList<QByteArray>;
+        const QByteArray wd = "@/one";
+        QTest::newRow("nothing") << L {} << wd << Outcome::Open << 0 << L {} << QString();
+        QTest::newRow("--help") << L { "--help" } << wd << Outcome::Help << 0 << L {}
+                                << QStringLiteral("Usage: stampkin [options] [PATH...]");
+        QTest::newRow("-h") << L { "-h" } << wd << Outcome::Help << 0 << L {}
+                            << QStringLiteral("--version");
+        QTest::newRow("help before a wrong path")
+            << L { "missing", "--help" } << wd << Outcome::Help << 0 << L {}
+            << QStringLiteral("Usage: stampkin");
+        QTest::newRow("--version") << L { "--version" } << wd << Outcome::Version << 0 << L {}
+                                   << QStringLiteral("stampkin " STAMPKIN_VERSION "\n");
+        QTest::newRow("-v") << L { "-v", "a.txt" } << wd << Outcome::Version << 0 << L {}
+                            << QStringLiteral("stampkin " STAMPKIN_VERSION "\n");
+        QTest::newRow("unknown long option")
+            << L { "--bogus", "a.txt" } << wd << Outcome::UnknownOption << 2 << L {}
+            << QStringLiteral("stampkin: Unknown option 'bogus'.\nTry 'stampkin --help'");
+        QTest::newRow("unknown before help") << L { "-x", "--help" } << wd << Outcome::UnknownOption
+                                             << 2 << L {} << QStringLiteral("'x'");
+        QTest::newRow("a Qt option before the application object took it")
+            << L { "-style", "fusion" } << wd << Outcome::UnknownOption << 2 << L {}
+            << QStringLiteral("Unknown options");
+        QTest::newRow("a folder, relative")
+            << L { "sub" } << wd << Outcome::Open << 0 << L { "@/one/sub" } << QString();
+        QTest::newRow("files and a folder, absolute")
+            << L { "@/one/a.txt", "@/two" } << wd << Outcome::Open << 0
+            << L { "@/one/a.txt", "@/two" } << QString();
+        QTest::newRow("a name after --") << L { "--", "-dash", "--" } << wd << Outcome::BadPath << 2
+                                         << L {} << QStringLiteral("'--': No such file");
+        QTest::newRow("a name with a leading dash after --")
+            << L { "--", "-dash" } << wd << Outcome::Open << 0 << L { "@/one/-dash" } << QString();
+        QTest::newRow("a name that is not UTF-8")
+            << L { RawName } << wd << Outcome::Open << 0 << L { "@/one/" + RawName } << QString();
+        QTest::newRow("a missing path, among good ones")
+            << L { "a.txt", "missing", "b.txt" } << wd << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("stampkin: cannot open 'missing': No such file or directory\n");
+        QTest::newRow("a missing file in a missing folder is named as given")
+            << L { "@/none/x" } << wd << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("/none/x': No such file");
+        QTest::newRow("a link to nowhere") << L { "dangling" } << wd << Outcome::BadPath << 2
+                                           << L {} << QStringLiteral("'dangling': No such file");
+        QTest::newRow("a file taken as a folder")
+            << L { "a.txt/" } << wd << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("'a.txt/': Not a directory");
+        QTest::newRow("a FIFO") << L { "fifo" } << wd << Outcome::BadPath << 2 << L {}
+                                << QStringLiteral("'fifo': neither a folder nor a file");
+        QTest::newRow("relative while the start folder is gone")
+            << L { "a.txt" } << QByteArray() << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("'a.txt'");
+        QTest::newRow("absolute while the start folder is gone")
+            << L { "@/one/a.txt" } << QByteArray() << Outcome::Open << 0 << L { "@/one/a.txt" }
+            << QString();
+    }
+    void parse()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, workingFolder);
+        QFETCH(Outcome, outcome);
+        QFETCH(int, exitStatus);
+        QFETCH(QList<QByteArray>, paths);
+        QFETCH(QString, text);
+        QList<QByteArray> argv = resolved(arguments);
+        argv.prepend("/usr/bin/stampkin");
+        const TCommandLine line = ParseCommandLine(argv, resolved({ workingFolder }).value(0));
+        QCOMPARE(line.outcome, outcome);
+        QCOMPARE(line.ExitStatus(), exitStatus);
+        QCOMPARE(line.ToStandardError(), exitStatus != 0);
+        QCOMPARE(line.paths, resolved(paths));
+        if (text.isEmpty())
+            QVERIFY2(line.text.isEmpty(), qPrintable(line.text));
+        else
+            QVERIFY2(line.text.contains(
+                         text.replace(QLatin1String("@"), QString::fromLocal8Bit(m_root))),
+                qPrintable(line.text));
+    }
+
+    void plan_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("paths");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QList<QByteArray>>("fileNames");
+        QTest::addColumn<QList<QByteArray>>("leftOut");
+        using L = QList<QByteArray>;
+        QTest::newRow("a folder") << L { "@/one" } << QByteArray("@/one") << L {} << L {};
+        QTest::newRow("files of one folder, in the order given, once each")
+            << L { "@/one/b.txt", "@/one/a.txt", "@/one/b.txt" } << QByteArray("@/one")
+            << L { "b.txt", "a.txt" } << L {};
+        QTest::newRow("files of two folders: the first one's")
+            << L { "@/two/c.txt", "@/one/a.txt", "@/two/c.txt" } << QByteArray("@/two")
+            << L { "c.txt" } << L { "@/one/a.txt" };
+        QTest::newRow("a folder, then a file in it and another folder")
+            << L { "@/one", "@/one/a.txt", "@/two" } << QByteArray("@/one") << L { "a.txt" }
+            << L { "@/two" };
+        QTest::newRow("the same folder by another way is no other folder")
+            << L { "@/two/c.txt", "@/one/../two-link", "@/one/sub/../../two/c.txt" }
+            << QByteArray("@/two/c.txt").chopped(6) << L { "c.txt" } << L {};
+        QTest::newRow("a link is selected in its own folder, not its target's")
+            << L { "@/one/link-to-c", "@/two/c.txt" } << QByteArray("@/one") << L { "link-to-c" }
+            << L { "@/two/c.txt" };
+        QTest::newRow("the root") << L { "/" } << QByteArray("/") << L {} << L {};
+    }
+    void plan()
+    {
+        QFETCH(QList<QByteArray>, paths);
+        QFETCH(QByteArray, folder);
+        QFETCH(QList<QByteArray>, fileNames);
+        QFETCH(QList<QByteArray>, leftOut);
+        const TOpening opening = PlanOpening(resolved(paths), m_root);
+        QVERIFY(opening.problems.isEmpty());
+        QCOMPARE(opening.folder, resolved({ folder }).value(0));
+        QCOMPARE(opening.fileNames, fileNames);
+        QCOMPARE(opening.leftOut, resolved(leftOut));
+    }
+
+    void planWithAProblemOpensNothing()
+    {
+        const TOpening opening
+            = PlanOpening({ at("one/a.txt"), at("one/fifo"), at("one/missing") }, m_root);
+        QCOMPARE(opening.folder, QByteArray());
+        QVERIFY(opening.fileNames.isEmpty());
+        QCOMPARE(opening.problems.size(), 2);
+        QCOMPARE(opening.problems[1].path, at("one/missing"));
+        QCOMPARE(opening.problems[1].reason, QStringLiteral("No such file or directory"));
+    }
+
+    void leftOutText()
+    {
+        QCOMPARE(LeftOutText({}), QString());
+        QCOMPARE(
+            LeftOutText({ "/a/x", "/b/" + RawName }, 2), QStringLiteral("/a/x\n/b/caf\\xE9.txt"));
+        QCOMPARE(LeftOutText({ "/1", "/2", "/3", "/4" }, 2), QStringLiteral("/1\n/2\nand 2 more"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_commandline.moc"
