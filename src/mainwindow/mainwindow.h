@@ -11,6 +11,10 @@
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
 
+#include <optional>
+
+#include <time.h>
+
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -120,8 +124,18 @@ public:
     void ApplyFileInfoFont() override;
     void ApplyDateTimeFont() override;
     void ShowTargetDateTime();
+    // The instant behind the target shown by Now or read from a file, and
+    // the value the pickers showed for it: while they still show that value,
+    // Change writes the instant rather than the local time (which may occur
+    // twice in the autumn).
+    std::optional<struct timespec> TargetInstant;
+    TDateTime TargetInstantValue = 0;
     void UpdateControls();
-    bool ChangeFileDate(const QByteArray& fileName, qint32 fileDate);
+    // folder is the listed folder, opened for the command; time is nullopt
+    // for a target that cannot be written.
+    bool ChangeFileDate(int folder, const QByteArray& fileName,
+        const std::optional<struct timespec>& time, int& cause);
+    std::optional<struct timespec> knownInstant(qint32 shownDate) const;
     void ApplyFileMask();
     void SetAllSelected(bool select);
 

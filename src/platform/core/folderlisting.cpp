@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/core/exceptions.h"
 #include "platform/core/filenames.h"
 #include "platform/core/ioerror.h"
@@ -33,6 +36,15 @@ public:
             RaiseInOutError(error);
     }
     ~FolderReader() { SystemCalls().CloseDir(m_dir); }
+
+    TFolderIdentity Identity()
+    {
+        struct stat info { };
+        if (const int error
+            = retryInterrupted([&] { return SystemCalls().StatAt(m_dir, ".", info); }))
+            RaiseInOutError(error);
+        return { info.st_dev, info.st_ino };
+    }
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
@@ -112,18 +124,84 @@ private:
 };
 } // namespace
 
-void ChangeDirectory(const QByteArray& folder)
+namespace {
+// Empty until the first folder is entered: until then the process's own
+// current directory is the program's.
+QByteArray& currentFolder()
 {
-    if (const int error = retryInterrupted([&] { return SystemCalls().ChangeDir(folder); }))
-        RaiseInOutError(error);
+    static QByteArray folder;
+    return folder;
 }
 
-QByteArray CurrentDirectory()
+QByteArray systemCurrentDirectory()
 {
     QByteArray path;
     if (const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(path); }))
         RaiseInOutError(error);
     return path;
+}
+} // namespace
+
+void ChangeDirectory(const QByteArray& folder)
+{
+    QByteArray target = folder;
+    if (!target.startsWith('/')) {
+        QByteArray base;
+        try {
+            base = CurrentDirectory();
+        } catch (const EInOutError&) {
+        }
+        if (!base.isEmpty())
+            target = base + (base.endsWith('/') ? "" : "/") + target;
+    }
+    // Entering the folder checks it and gives the system's spelling of its
+    // path; the process leaves it straight away.
+    if (const int error = retryInterrupted([&] { return SystemCalls().ChangeDir(target); }))
+        RaiseInOutError(error);
+    QByteArray resolved;
+    const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(resolved); });
+    retryInterrupted([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
+    if (error)
+        RaiseInOutError(error);
+    currentFolder() = resolved;
+}
+
+QByteArray CurrentDirectory()
+{
+    // A process directory other than "/" was set since (the start, or a
+    // test): it is the folder to take.
+    const QByteArray system = systemCurrentDirectory();
+    if (system != "/" || currentFolder().isEmpty())
+        return system;
+    return currentFolder();
+}
+
+TOpenFolder::TOpenFolder(const QByteArray& path, const TFolderIdentity& expected)
+{
+    do {
+        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        RaiseInOutError(errno);
+    if (!expected.IsKnown())
+        return;
+    struct stat info { };
+    const int error = ::fstat(m_fd, &info) == 0 ? 0 : errno;
+    const int mismatch = error ? error
+        : info.st_dev != expected.device ? ENODEV
+        : info.st_ino != expected.inode  ? ENOENT
+                                         : 0;
+    if (mismatch) {
+        ::close(m_fd);
+        m_fd = -1;
+        RaiseInOutError(mismatch);
+    }
+}
+
+TOpenFolder::~TOpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void RestoreDirectory(const QByteArray& folder) noexcept
@@ -143,11 +221,13 @@ QByteArray StartFolder()
     }
 }
 
-QList<QByteArray> ReadFileNames(
-    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames)
+QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
+    const std::function<void()>& onManyNames, TFolderIdentity* identity)
 {
     const TFileMask fileMask(mask);
     FolderReader reader(folder);
+    if (identity)
+        *identity = reader.Identity();
     SortedListing listing;
     bool many = false;
     while (const dirent* entry = reader.Next()) {

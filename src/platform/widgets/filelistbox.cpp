@@ -67,6 +67,11 @@ QByteArray TFileListBox::Directory() const
     return m_directory;
 }
 
+TFolderIdentity TFileListBox::FolderIdentity() const
+{
+    return m_identity;
+}
+
 void TFileListBox::SetDirectory(const QByteArray& folder)
 {
     Read(folder, m_mask);
@@ -98,11 +103,12 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
     ChangeDirectory(folder);
     QByteArray directory;
     QList<QByteArray> names;
+    TFolderIdentity identity;
     {
         LongReadCursor cursor;
         try {
             directory = CurrentDirectory();
-            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); });
+            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); }, &identity);
         } catch (const Exception&) {
             RestoreDirectory(m_directory);
             throw;
@@ -110,6 +116,7 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
         m_model->SetNames(std::move(names));
     }
     m_directory = directory;
+    m_identity = identity;
     m_mask = mask;
     if (m_model->rowCount() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
