@@ -135,9 +135,10 @@ bool TMainWindow::ChangeFileDate(
 
 std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const
 {
-    // The pickers still show the value the instant was shown as; a file
-    // date out of range is never written, whatever its instant.
-    if (!TargetInstant || shownDate == 0 || PackFileDate(TargetInstantValue) != shownDate)
+    // Neither picker changed since the instant was shown; a file date out of
+    // range is never written, whatever its instant.
+    if (!TargetInstant || shownDate == 0
+        || DatePicker->Revision() + TimePicker->Revision() != TargetInstantRevision)
         return std::nullopt;
     return TwoSecondInstant(*TargetInstant);
 }

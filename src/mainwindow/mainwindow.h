@@ -125,11 +125,11 @@ public:
     void ApplyDateTimeFont() override;
     void ShowTargetDateTime();
     // The instant behind the target shown by Now or read from a file, and
-    // the value the pickers showed for it: while they still show that value,
-    // Change writes the instant rather than the local time (which may occur
-    // twice in the autumn).
+    // the pickers' revisions when it was shown: while neither picker has
+    // changed since, Change writes the instant rather than the local time
+    // (which may occur twice in the autumn).
     std::optional<struct timespec> TargetInstant;
-    TDateTime TargetInstantValue = 0;
+    quint64 TargetInstantRevision = 0;
     void UpdateControls();
     // folder is the listed folder, opened for the command; time is nullopt
     // for a target that cannot be written.

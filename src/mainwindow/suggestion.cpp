@@ -77,7 +77,7 @@ void TMainWindow::ShowTargetDateTime()
     TimePicker->SetDateTime(value);
     DatePicker->SetDateTime(value);
     TargetInstant = instant;
-    TargetInstantValue = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
+    TargetInstantRevision = DatePicker->Revision() + TimePicker->Revision();
 }
 
 void TMainWindow::UpdateControls()
