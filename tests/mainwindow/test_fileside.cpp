@@ -2,8 +2,6 @@
 // The window's commands against the files themselves: which instant a Change
 // writes around a daylight-saving change, and a shown folder that was
 // replaced or whose volume went away.
-#include <cstdlib>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
 #include "windowfixture.h"
+#include "../filetime/filetimetesting.h"
 
 using namespace ModalTestHooks;
 
@@ -22,33 +21,6 @@ namespace {
 // 2021-10-31 in Berlin: 02:30 CEST is 00:30 UTC, 02:30 CET is 01:30 UTC.
 constexpr qint64 FirstHalfPastTwo = 1635640200;
 constexpr qint64 SecondHalfPastTwo = 1635643800;
-
-class BerlinTime {
-public:
-    BerlinTime()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        ::setenv("TZ", "Europe/Berlin", 1);
-        ::tzset();
-    }
-    ~BerlinTime()
-    {
-        if (m_had)
-            ::setenv("TZ", m_old.constData(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    BerlinTime(const BerlinTime&) = delete;
-    BerlinTime& operator=(const BerlinTime&) = delete;
-
-private:
-    bool m_had = false;
-    QByteArray m_old;
-};
 
 qint64 secondsOf(const QString& path)
 {
@@ -98,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(qint64, written);
         QFETCH(QString, extra);
-        const BerlinTime zone;
+        const TimeZoneScope zone("Europe/Berlin");
         WindowFixture fixture;
         makeFile(fixture, QStringLiteral("a.txt"), 1000000000);
         fixture.MakeFile(QStringLiteral("b.txt"), QDateTime());
@@ -128,7 +100,7 @@ private Q_SLOTS:
 
     void typedTimeInTheGap()
     {
-        const BerlinTime zone;
+        const TimeZoneScope zone("Europe/Berlin");
         WindowFixture fixture;
         makeFile(fixture, QStringLiteral("a.txt"), 1000000000);
         TMainWindow& window = fixture.Open();
