@@ -2,6 +2,10 @@
 #include "platform/core/folderlisting.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -155,15 +159,37 @@ void ChangeDirectory(const QByteArray& folder)
             target = base + (base.endsWith('/') ? "" : "/") + target;
     }
     // Entering the folder checks it and gives the system's spelling of its
-    // path; the process leaves it straight away.
-    if (const int error = retryInterrupted([&] { return SystemCalls().ChangeDir(target); }))
-        RaiseInOutError(error);
-    QByteArray resolved;
-    const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(resolved); });
-    retryInterrupted([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
-    if (error)
-        RaiseInOutError(error);
-    currentFolder() = resolved;
+    // path; the process leaves it straight away. A volume whose server does
+    // not answer would hold the window in the first call, so the calls run
+    // aside and a folder that has not answered in time is a drive that is
+    // not ready (the calls are left to end on their own).
+    struct Entry {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        int error = 0;
+        QByteArray resolved;
+    };
+    const auto entry = std::make_shared<Entry>();
+    std::thread([entry, target] {
+        int error = retryInterrupted([&] { return SystemCalls().ChangeDir(target); });
+        QByteArray resolved;
+        if (!error) {
+            error = retryInterrupted([&] { return SystemCalls().CurrentDir(resolved); });
+            retryInterrupted([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
+        }
+        const std::lock_guard<std::mutex> guard(entry->lock);
+        entry->finished = true;
+        entry->error = error;
+        entry->resolved = resolved;
+        entry->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> wait(entry->lock);
+    if (!entry->done.wait_for(wait, FolderAnswerTime, [&] { return entry->finished; }))
+        RaiseInOutError(ETIMEDOUT);
+    if (entry->error)
+        RaiseInOutError(entry->error);
+    currentFolder() = entry->resolved;
 }
 
 QByteArray CurrentDirectory()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QByteArray>
@@ -19,7 +20,11 @@
 // the first time a folder is entered.
 
 // Makes folder (relative ones from the current folder) the current folder,
-// as the system resolves it (links followed), once it has been entered.
+// as the system resolves it (links followed), once it has been entered. A
+// folder that does not let itself be entered within FolderAnswerTime (a
+// network or FUSE volume whose server does not answer) raises the error of
+// a drive that is not ready.
+inline constexpr std::chrono::milliseconds FolderAnswerTime { 1000 };
 void ChangeDirectory(const QByteArray& folder);
 QByteArray CurrentDirectory();
 
