@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <QAction>
+
 #include "filetime/clock.h"
 #include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
@@ -147,12 +149,23 @@ private Q_SLOTS:
     }
 
     // Nothing holds the shown volume: it can be unmounted (not lazily), and
-    // the next command finds a drive that is not ready.
+    // the next command finds a drive that is not ready, never the folder
+    // under the mount point.
+    void shownVolumeCanBeUnmounted_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Change") << "Change";
+        QTest::newRow("Refresh") << "Refresh";
+    }
     void shownVolumeCanBeUnmounted()
     {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QFETCH(QString, command);
+        if (::geteuid() != 0
+            || (!m_privateMounts
+                && (::unshare(CLONE_NEWNS) != 0
+                    || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)))
             QSKIP("needs root and a private mount namespace to mount a tmpfs");
+        m_privateMounts = true;
         WindowFixture fixture;
         const QByteArray folder = QFile::encodeName(fixture.Folder());
         QCOMPARE(::mount("stick", folder.constData(), "tmpfs", 0, "size=1m"), 0);
@@ -161,13 +174,23 @@ private Q_SLOTS:
         QCOMPARE(window.FileListBox->Count(), 1);
         QCOMPARE(::umount2(folder.constData(), 0), 0);
         makeFile(fixture, QStringLiteral("under.txt"), 1000000000);
-        window.GrpSetTo->SetItemIndex(smSpecified);
-        Enqueue(ClickButton(QStringLiteral("OK")));
-        window.BtnChange->click();
-        QCOMPARE(ShownMessages().size(), 2);
-        QCOMPARE(ShownMessages().last(), QStringLiteral("Error: Drive not ready"));
+        QStringList expected;
+        if (command == u"Change") {
+            window.GrpSetTo->SetItemIndex(smSpecified);
+            Enqueue(ClickButton(QStringLiteral("OK")));
+            window.BtnChange->click();
+            expected.append(ShownMessages().value(0));
+        } else {
+            window.MnuFileRefresh->trigger();
+        }
+        expected.append(QStringLiteral("Error: Drive not ready"));
+        QCOMPARE(ShownMessages(), expected);
         QCOMPARE(secondsOf(fixture.Path(QStringLiteral("under.txt"))), qint64(1000000000));
+        QVERIFY(!window.FileListBox->Directory().startsWith(folder));
     }
+
+private:
+    bool m_privateMounts = false;
 };
 
 QTEST_MAIN(TestFileSide)

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/filelistbox.h"
 
+#include <cerrno>
+
+#include "platform/core/ioerror.h"
+
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -109,6 +113,12 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
         try {
             directory = CurrentDirectory();
             names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); }, &identity);
+            // The same path read again on another device: the volume shown
+            // was unmounted and its mount point's folder shows through. That
+            // is a drive that is not ready, not an empty list.
+            if (directory == m_directory && m_identity.IsKnown()
+                && identity.device != m_identity.device)
+                RaiseInOutError(ENODEV);
         } catch (const Exception&) {
             RestoreDirectory(m_directory);
             throw;
