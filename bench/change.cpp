@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Change: the Change command over every listed file, its question answered
-// OK, against GNU touch setting the same modification time on the same
-// files, started as a process of its own with the names as its arguments
-// (more processes only where one argument list would be too long).
+// OK, against a checked floor: a plain loop making the system calls the
+// program must make for each file (openat relative to the folder, fstat,
+// flock, an fcntl lock, futimens, fstat, close). Beside it the ratio to GNU
+// touch setting the same time on the same files, started as a process of
+// its own with the names as its arguments (more processes only where one
+// argument list would be too long).
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,11 +76,30 @@ void runCommand(const std::vector<std::string>& command)
     Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, QStringLiteral("touch failed"));
 }
 
-bool hasTime(const QByteArray& path, qint64 target)
+bool hasTime(int folder, const QByteArray& name, qint64 target)
 {
     struct stat info { };
-    return ::stat(path.constData(), &info) == 0 && info.st_mtim.tv_sec == target
+    return ::fstatat(folder, name.constData(), &info, 0) == 0 && info.st_mtim.tv_sec == target
         && info.st_mtim.tv_nsec == 0;
+}
+
+// What the program cannot do without for one file.
+bool checkedSet(int folder, const QByteArray& name, const timespec times[2])
+{
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat before { };
+    struct stat after { };
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0
+        && ::futimens(fd, times) == 0 && ::fstat(fd, &after) == 0
+        && after.st_mtim.tv_sec == times[1].tv_sec;
+    ::close(fd);
+    return ok;
 }
 } // namespace
 
@@ -87,10 +111,14 @@ bool BenchChange(const TBenchFolders& folders)
     QList<QByteArray> names;
     for (int i = 0; i < list.Count(); ++i)
         names.append(list.Item(i));
-    // touch runs in the folder with the bare names, as the list made it the
-    // current folder.
+    const QByteArray folderPath = QFile::encodeName(folders.small);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Require(folder >= 0, QStringLiteral("cannot open the folder"));
     const QByteArray firstFile = names.first();
     const QByteArray lastFile = names.last();
+    const auto changed = [&](qint64 target) {
+        return hasTime(folder, firstFile, target) && hasTime(folder, lastFile, target);
+    };
 
     int run = 0;
     const auto subject = [&] {
@@ -106,21 +134,41 @@ bool BenchChange(const TBenchFolders& folders)
         Require(
             ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
             QStringLiteral("the Change command reported an error"));
-        Require(hasTime(firstFile, target) && hasTime(lastFile, target),
-            QStringLiteral("the Change command set another time"));
+        Require(changed(target), QStringLiteral("the Change command set another time"));
         return ms;
     };
-    const auto floor = [&] {
+    const auto checkedFloor = [&] {
+        const qint64 target = Targets[run++ % 2];
+        const timespec times[2] = { { 0, UTIME_OMIT }, { time_t(target), 0 } };
+        bool ok = true;
+        const double ms = TimeMs([&] {
+            const int opened = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (const QByteArray& name : names)
+                ok = checkedSet(opened, name, times) && ok;
+            ::close(opened);
+        });
+        Require(ok && changed(target), QStringLiteral("the checked floor set another time"));
+        return ms;
+    };
+    const auto touch = [&] {
         const qint64 target = Targets[run++ % 2];
         const std::vector<std::vector<std::string>> commands = touchCommands(names, target);
+        // touch takes the bare names in the folder; the program itself no
+        // longer stays in it.
+        Require(::fchdir(folder) == 0, QStringLiteral("cannot enter the folder"));
         const double ms = TimeMs([&] {
             for (const std::vector<std::string>& command : commands)
                 runCommand(command);
         });
-        Require(hasTime(firstFile, target) && hasTime(lastFile, target),
-            QStringLiteral("touch set another time"));
+        (void)!::chdir("/");
+        Require(changed(target), QStringLiteral("touch set another time"));
         return ms;
     };
-    return ReportAgainstFloor(
-        QStringLiteral("change %1").arg(SmallCount), RunInterleaved(9, subject, floor), 1.2);
+    const TMedians checked = RunInterleaved(9, subject, checkedFloor);
+    const TMedians touched = RunInterleaved(9, subject, touch);
+    ::close(folder);
+    const bool met
+        = ReportAgainstFloor(QStringLiteral("change %1").arg(SmallCount), checked, 1.15);
+    ReportAgainstFloor(QStringLiteral("change %1 against touch").arg(SmallCount), touched, 0);
+    return met;
 }

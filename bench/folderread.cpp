@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <strings.h>
 
 #include <QCoreApplication>
@@ -70,6 +71,23 @@ bool BenchFolderRead(const TBenchFolders& folders, const QString& folder, int co
         return ms;
     };
     const int rounds = count > SmallCount ? 5 : 9;
-    return ReportAgainstFloor(QStringLiteral("folder-read %1").arg(count),
-        RunInterleaved(rounds, subject, floor), count == LargeCount ? 2.0 : 0);
+    const bool fast = ReportAgainstFloor(QStringLiteral("folder-read %1").arg(count),
+        RunInterleaved(rounds, subject, floor), count == LargeCount ? 1.5 : 0);
+    if (count != LargeCount)
+        return fast;
+
+    // The heap a listed file holds while it is shown: the list over the
+    // empty folder, then over the full one.
+    list.SetDirectory(empty);
+    QCoreApplication::processEvents();
+    const size_t before = ::mallinfo2().uordblks;
+    list.SetDirectory(path);
+    QCoreApplication::processEvents();
+    const size_t after = ::mallinfo2().uordblks;
+    Require(list.Count() == count, QStringLiteral("the file list missed files"));
+    const double perFile = double(after > before ? after - before : 0) / count;
+    const bool small = ReportLine(
+        QStringLiteral("memory per listed file: %1 bytes (target < 200)").arg(perFile, 0, 'f', 0),
+        perFile < 200);
+    return fast && small;
 }

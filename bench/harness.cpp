@@ -62,7 +62,7 @@ bool ReportAgainstFloor(const QString& name, const TMedians& medians, double tar
         + QStringLiteral(", floor ") + FormatMs(medians.floor) + QStringLiteral(", ratio ")
         + QString::number(medians.Ratio(), 'f', 2);
     if (target > 0)
-        line += QStringLiteral(" (target <= ") + QString::number(target, 'f', 1) + QLatin1Char(')');
+        line += QStringLiteral(" (target <= ") + QString::number(target, 'g', 3) + QLatin1Char(')');
     else
         line += QStringLiteral(" (no target)");
     return ReportLine(line, ok);

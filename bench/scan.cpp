@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scan: the suggestion in Lowest over every listed file of a large folder,
-// against one stat per file.
+// against one fstatat per file relative to the folder, opened once.
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 
 #include <QList>
 
@@ -22,7 +26,8 @@ bool BenchScan(const TBenchFolders& folders)
     window->GrpSetTo->SetItemIndex(smLowest);
     const TDateTime lowest = window->DatePicker->DateTime();
 
-    // The names the scan reads, bare, in the folder the list made current.
+    // The names the scan reads, bare, relative to the listed folder.
+    const QByteArray folderPath = QFile::encodeName(folders.large);
     QList<QByteArray> names;
     for (int i = 0; i < window->FileListBox->Count(); ++i)
         names.append(window->FileListBox->Item(i));
@@ -37,13 +42,15 @@ bool BenchScan(const TBenchFolders& folders)
         time_t earliest = std::numeric_limits<time_t>::max();
         int found = 0;
         const double ms = TimeMs([&] {
+            const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             for (const QByteArray& name : names) {
                 struct stat info { };
-                if (::stat(name.constData(), &info) == 0) {
+                if (::fstatat(folder, name.constData(), &info, 0) == 0) {
                     ++found;
                     earliest = std::min(earliest, info.st_mtim.tv_sec);
                 }
             }
+            ::close(folder);
         });
         Require(found == LargeCount && earliest == BenchFileTime(0),
             QStringLiteral("stat missed files"));

@@ -11,7 +11,8 @@ packages=(
     fonts-liberation fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(desktop-file-utils appstream clang libclang-rt-dev libbenchmark-dev coreutils)
+    packages+=(desktop-file-utils appstream clang libclang-rt-dev libbenchmark-dev coreutils
+        e2fsprogs util-linux)
 fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
 if [[ "${1:-}" == "--icons" ]]; then

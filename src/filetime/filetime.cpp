@@ -16,8 +16,9 @@
 #include "platform/core/exceptions.h"
 
 // Each file costs as few system calls as the checks allow, since a Change
-// runs over whole folders: reading is one stat; writing is open, fstat (what
-// was opened), flock, futimens, fstat (what was kept) and close.
+// runs over whole folders: reading is one fstatat; writing is openat, fstat
+// (what was opened), flock, an fcntl lock, futimens, fstat (what was kept)
+// and close.
 
 namespace {
 constexpr int WritePermissionBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -124,17 +125,8 @@ private:
 
 TFileDate ReadFileDate(const QByteArray& fileName)
 {
-    if (!isPassableName(fileName))
-        return NoFileDate;
-    struct stat status { };
-    if (retryInterrupted([&] { return ::stat(fileName.constData(), &status); }) != 0)
-        return NoFileDate;
-    if (S_ISDIR(status.st_mode))
-        return NoFileDate;
-    const std::optional<TLocalTime> local = LocalTimeOf(status.st_mtim.tv_sec);
-    if (!local || local->year < FirstFileDateYear || local->year > LastReadableYear)
-        return NoFileDate;
-    return packFields(*local);
+    const std::optional<TFileTime> time = ReadFileTimeAt(AT_FDCWD, fileName);
+    return time ? time->fileDate : NoFileDate;
 }
 
 TDateTime UnpackFileDate(TFileDate fileDate)
@@ -173,30 +165,98 @@ TFileDate PackFileDate(TDateTime value)
     return packFields(local);
 }
 
-int OpenFileForWrite(const QByteArray& path)
+TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
 {
-    if (!isPassableName(path))
-        return -1;
+    cause = 0;
+    TOpenFile file;
+    if (!isPassableName(name)) {
+        cause = ENOENT;
+        return file;
+    }
     // Non-blocking, so that a FIFO cannot hold the open; it is refused below.
-    const int opened = retryInterrupted(
-        [&] { return ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (opened < 0)
-        return -1;
+    const int opened = retryInterrupted([&] {
+        return ::openat(folder, name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (opened < 0) {
+        cause = errno;
+        return file;
+    }
     DescriptorGuard fd(aboveZero(opened));
-    if (fd.get() < 0)
-        return -1;
+    if (fd.get() < 0) {
+        cause = errno;
+        return file;
+    }
     struct stat status { };
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
+    if (::fstat(fd.get(), &status) != 0) {
+        cause = errno;
+        return file;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        cause = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return file;
+    }
     // A file without any write bit is read-only to the user, although root
     // could write it.
-    if ((status.st_mode & WritePermissionBits) == 0)
-        return -1;
-    // Another opener's lock, or ours held against it, stands for a file that
-    // is in use.
-    if (retryInterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0)
-        return -1;
-    return fd.release();
+    if ((status.st_mode & WritePermissionBits) == 0) {
+        cause = EROFS;
+        return file;
+    }
+    // Another opener's lock stands for a file that is in use. flock and
+    // fcntl locks do not see each other on Linux, so both kinds are taken.
+    if (retryInterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
+        cause = (errno == EWOULDBLOCK || errno == EAGAIN) ? EWOULDBLOCK : errno;
+        return file;
+    }
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (retryInterrupted([&] { return ::fcntl(fd.get(), F_OFD_SETLK, &whole); }) != 0) {
+        cause = (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : errno;
+        return file;
+    }
+    file.formerTime = status.st_mtim;
+    file.handle = fd.release();
+    return file;
+}
+
+int SetModificationTime(const TOpenFile& file, const struct timespec& time)
+{
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, time };
+    if (retryInterrupted([&] { return g_setTimes(file.handle, times); }) != 0)
+        return errno != 0 ? errno : EIO;
+    // The call succeeds on file systems that clamp or round what they store;
+    // only what the file kept tells whether it now has the time asked for.
+    struct stat status { };
+    if (retryInterrupted([&] { return ::fstat(file.handle, &status); }) != 0)
+        return errno != 0 ? errno : EIO;
+    if (status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec)
+        return 0;
+    // "Not changed" must be true: the file gets its former time back, not
+    // the one the file system made of ours.
+    const struct timespec former[2] = { { 0, UTIME_OMIT }, file.formerTime };
+    retryInterrupted([&] { return ::futimens(file.handle, former); });
+    return ERANGE;
+}
+
+int OpenFileForWrite(const QByteArray& path)
+{
+    int cause = 0;
+    return OpenFileForTimeAt(AT_FDCWD, path, cause).handle;
+}
+
+std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name)
+{
+    if (!isPassableName(name))
+        return std::nullopt;
+    struct stat status { };
+    if (retryInterrupted([&] { return ::fstatat(folder, name.constData(), &status, 0); }) != 0)
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    const std::optional<TLocalTime> local = LocalTimeOf(status.st_mtim.tv_sec);
+    if (!local || local->year < FirstFileDateYear || local->year > LastReadableYear)
+        return std::nullopt;
+    return TFileTime { status.st_mtim, packFields(*local) };
 }
 
 namespace {
@@ -223,25 +283,49 @@ std::optional<qint64> instantOf(TFileDate fileDate, const TLocalTime& local)
 }
 } // namespace
 
+std::optional<struct timespec> InstantOfFileDate(TFileDate fileDate)
+{
+    const TLocalTime local = splitFileDate(fileDate);
+    if (!isValidDate(local) || !isValidTime(local))
+        return std::nullopt;
+    const std::optional<qint64> instant = instantOf(fileDate, local);
+    if (!instant)
+        return std::nullopt;
+    return timespec { static_cast<time_t>(*instant), 0 };
+}
+
 int WriteFileDate(int handle, TFileDate fileDate)
 {
     const TLocalTime local = splitFileDate(fileDate);
     if (!isValidDate(local) || !isValidTime(local))
         return EINVAL;
-    const std::optional<qint64> instant = instantOf(fileDate, local);
+    const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
     if (!instant)
         return EOVERFLOW;
-    const struct timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(*instant), 0 } };
-    if (retryInterrupted([&] { return g_setTimes(handle, times); }) != 0)
-        return errno != 0 ? errno : EIO;
-    // The call succeeds on file systems that clamp or round what they store;
-    // only what the file kept tells whether it now has the time asked for.
+    // A bare handle carries no former time; it is read here so that a
+    // failed read-back can still put it back.
+    TOpenFile file { handle, {} };
     struct stat status { };
     if (retryInterrupted([&] { return ::fstat(handle, &status); }) != 0)
         return errno != 0 ? errno : EIO;
-    if (status.st_mtim.tv_sec != *instant || status.st_mtim.tv_nsec != 0)
-        return ERANGE;
-    return 0;
+    file.formerTime = status.st_mtim;
+    return SetModificationTime(file, *instant);
+}
+
+TLocalTimeKind KindOfFileDate(TFileDate fileDate)
+{
+    const TLocalTime local = splitFileDate(fileDate);
+    if (!isValidDate(local) || !isValidTime(local))
+        return TLocalTimeKind::Once;
+    return KindOfLocalTime(local);
+}
+
+struct timespec TwoSecondInstant(const struct timespec& instant)
+{
+    time_t seconds = instant.tv_sec;
+    // Down to the even second, also before 1970.
+    seconds -= ((seconds % 2) + 2) % 2;
+    return timespec { seconds, 0 };
 }
 
 void CloseFileHandle(int handle)

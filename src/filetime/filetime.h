@@ -3,10 +3,13 @@
 
 #include <time.h>
 
+#include <optional>
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
 
+#include "filetime/localtime.h"
 #include "platform/core/datetime.h"
 
 // A file's last-modification time as a packed local date and time, two-second
@@ -49,6 +52,48 @@ int OpenFileForWrite(const QByteArray& path);
 // error, or ERANGE when the file kept a time other than the one set (a file
 // system that cannot hold it).
 int WriteFileDate(int handle, TFileDate fileDate);
+
+// The checked open and time write, relative to a folder descriptor, for
+// every caller that must learn why a file failed (Change, a later undo).
+// Each failure gives an errno-like cause: the system's own, or
+//   EISDIR / EINVAL  a folder / another kind of entry that is not a file,
+//   EROFS            no write permission bit at all (read-only, even for root),
+//   EWOULDBLOCK      another process holds a flock or a fcntl/lockf lock,
+//   ERANGE           the file kept another time than the one set (its former
+//                    time has been put back),
+//   EOVERFLOW        a local date without an instant.
+struct TOpenFile {
+    int handle = -1; // above 0 when open
+    struct timespec formerTime { }; // the modification time when opened
+};
+
+// Opens name (bytes, relative to folder; AT_FDCWD or a full path also work)
+// for writing its time: O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, never
+// created or truncated, then checks its type and write bits and takes both a
+// flock and an open-file-description write lock. handle stays -1 on failure.
+TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause);
+
+// Sets the modification time (exactly, nanoseconds included; the access time
+// untouched), reads it back and, when the file kept another time, puts back
+// file.formerTime and gives ERANGE. 0 on success.
+int SetModificationTime(const TOpenFile& file, const struct timespec& time);
+
+// The instant a file date is written as: its local time by UnixSecondsOf.
+std::optional<struct timespec> InstantOfFileDate(TFileDate fileDate);
+
+// The modification time of name relative to folder (links followed), and the
+// file date it reads as; nullopt when ReadFileDate would give -1.
+struct TFileTime {
+    struct timespec instant { };
+    TFileDate fileDate = NoFileDate;
+};
+std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name);
+
+// Whether a valid file date's local time is shown once, twice or never.
+TLocalTimeKind KindOfFileDate(TFileDate fileDate);
+
+// An instant as it is written: to two seconds, as a file date holds it.
+struct timespec TwoSecondInstant(const struct timespec& instant);
 
 // Closes a handle above 0; errors are ignored.
 void CloseFileHandle(int handle);

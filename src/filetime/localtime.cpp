@@ -91,3 +91,23 @@ std::optional<TDateTime> LocalDateTimeOf(qint64 unixSeconds, qint64 nanoseconds)
     return static_cast<double>(DaysFromCivil(local->year, local->month, local->day))
         + static_cast<double>(msOfDay) / MSecsPerDay;
 }
+
+TLocalTimeKind KindOfLocalTime(const TLocalTime& local)
+{
+    const qint64 wall = wallSeconds(local);
+    const std::optional<qint64> offsetBefore = offsetAt(wall - SecsPerDay);
+    const std::optional<qint64> offsetAfter = offsetAt(wall + SecsPerDay);
+    if (!offsetBefore || !offsetAfter)
+        return TLocalTimeKind::Once;
+    const bool before = showsAs(wall - *offsetBefore, wall);
+    const bool after = showsAs(wall - *offsetAfter, wall);
+    if (before && after && *offsetBefore != *offsetAfter)
+        return TLocalTimeKind::Twice;
+    if (before || after)
+        return TLocalTimeKind::Once;
+    // Neither offset shows it; mktime may still know it (a zone with more
+    // than one change within a day).
+    const std::optional<qint64> instant = UnixSecondsOf(local);
+    return instant && LocalTimeOf(*instant) == local ? TLocalTimeKind::Once
+                                                     : TLocalTimeKind::Never;
+}

@@ -38,3 +38,8 @@ std::optional<qint64> UnixSecondsOf(const TLocalTime& local);
 // A date-time value (local time, milliseconds included, finer parts dropped)
 // of an instant.
 std::optional<TDateTime> LocalDateTimeOf(qint64 unixSeconds, qint64 nanoseconds);
+
+// Whether the clock shows a local time (valid fields) once, twice (the autumn
+// overlap) or not at all (the spring gap).
+enum class TLocalTimeKind { Once, Twice, Never };
+TLocalTimeKind KindOfLocalTime(const TLocalTime& local);

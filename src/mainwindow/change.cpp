@@ -5,7 +5,11 @@
 
 #include <QGuiApplication>
 
+#include <cerrno>
+
 #include "filetime/filetime.h"
+#include "filetime/localtime.h"
+#include "platform/core/folderlisting.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/dialogs.h"
@@ -34,6 +38,28 @@ private:
     bool m_shown = false;
 };
 
+// The line a typed local time adds to the question when the clock shows it
+// twice or never.
+QString typedTimeNote(TFileDate fileDate)
+{
+    switch (KindOfFileDate(fileDate)) {
+    case TLocalTimeKind::Twice:
+        return QStringLiteral("\rThis time occurs twice; the first is used.");
+    case TLocalTimeKind::Never: {
+        const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
+        const std::optional<TDateTime> written
+            = instant ? LocalDateTimeOf(instant->tv_sec, 0) : std::nullopt;
+        if (!written)
+            return {};
+        return QStringLiteral("\rThis time does not exist; ") + TimeToText(*written)
+            + QStringLiteral(" is used.");
+    }
+    case TLocalTimeKind::Once:
+        break;
+    }
+    return {};
+}
+
 QString objectWords(int selectedCount)
 {
     if (selectedCount == 0)
@@ -48,23 +74,36 @@ void TMainWindow::MnuFileChangeClick()
         return;
 
     const int selectedCount = FileListBox->SelCount();
-    const QString question = QStringLiteral("Change date/time for ") + objectWords(selectedCount)
+    const TDateTime shown = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
+    const TFileDate shownDate = PackFileDate(shown);
+    const std::optional<struct timespec> known = knownInstant(shownDate);
+    QString question = QStringLiteral("Change date/time for ") + objectWords(selectedCount)
         + QLatin1Char('\r') + QStringLiteral("to: ") + DateToText(DatePicker->DateTime())
         + QLatin1Char(' ') + TimeToText(TimePicker->DateTime());
+    if (!known)
+        question += typedTimeNote(shownDate);
     const TModalResult answer
         = MessageDlg(question, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
             TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel);
     if (answer == mrOk) {
-        // Only the values at the moment of confirming are written; the file
-        // date is fixed before the walk.
-        const TFileDate fileDate
-            = PackFileDate(CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime()));
+        // Only the values at the moment of confirming are written; the
+        // instant is fixed before the walk.
+        const TDateTime confirmed
+            = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
+        const TFileDate fileDate = PackFileDate(confirmed);
+        std::optional<struct timespec> time = knownInstant(fileDate);
+        if (!time)
+            time = InstantOfFileDate(fileDate);
         WalkCursor cursor;
+        // One folder for the whole walk, checked to be the one listed; the
+        // names are opened relative to it.
+        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
         const int count = FileListBox->Count();
         for (int i = 0; i < count; ++i) {
             if (selectedCount > 0 && !FileListBox->Selected(i))
                 continue;
-            if (ChangeFileDate(FileListBox->Item(i), fileDate))
+            int cause = 0;
+            if (ChangeFileDate(folder.Descriptor(), FileListBox->Item(i), time, cause))
                 continue;
             cursor.hide();
             const TModalResult go = MessageDlg(
@@ -79,14 +118,27 @@ void TMainWindow::MnuFileChangeClick()
     GrpSetTo->SetItemIndex(smNoChange);
 }
 
-bool TMainWindow::ChangeFileDate(const QByteArray& fileName, qint32 fileDate)
+bool TMainWindow::ChangeFileDate(
+    int folder, const QByteArray& fileName, const std::optional<struct timespec>& time, int& cause)
 {
-    QByteArray path = FileListBox->Directory();
-    if (!path.endsWith('/'))
-        path += '/';
-    path += fileName;
-    const int handle = OpenFileForWrite(path);
-    const bool changed = handle > 0 && WriteFileDate(handle, fileDate) == 0;
-    CloseFileHandle(handle);
-    return changed;
+    if (!time) {
+        cause = EINVAL;
+        return false;
+    }
+    const TOpenFile file = OpenFileForTimeAt(folder, fileName, cause);
+    if (file.handle <= 0)
+        return false;
+    cause = SetModificationTime(file, *time);
+    CloseFileHandle(file.handle);
+    return cause == 0;
+}
+
+std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const
+{
+    // Neither picker changed since the instant was shown; a file date out of
+    // range is never written, whatever its instant.
+    if (!TargetInstant || shownDate == 0
+        || DatePicker->Revision() + TimePicker->Revision() != TargetInstantRevision)
+        return std::nullopt;
+    return TwoSecondInstant(*TargetInstant);
 }

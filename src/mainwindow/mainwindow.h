@@ -12,6 +12,10 @@
 //   settingsview.cpp what the settings module reads and sets
 //   openpaths.cpp    paths from the command line and from drops
 
+#include <optional>
+
+#include <time.h>
+
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -121,8 +125,18 @@ public:
     void ApplyFileInfoFont() override;
     void ApplyDateTimeFont() override;
     void ShowTargetDateTime();
+    // The instant behind the target shown by Now or read from a file, and
+    // the pickers' revisions when it was shown: while neither picker has
+    // changed since, Change writes the instant rather than the local time
+    // (which may occur twice in the autumn).
+    std::optional<struct timespec> TargetInstant;
+    quint64 TargetInstantRevision = 0;
     void UpdateControls();
-    bool ChangeFileDate(const QByteArray& fileName, qint32 fileDate);
+    // folder is the listed folder, opened for the command; time is nullopt
+    // for a target that cannot be written.
+    bool ChangeFileDate(int folder, const QByteArray& fileName,
+        const std::optional<struct timespec>& time, int& cause);
+    std::optional<struct timespec> knownInstant(qint32 shownDate) const;
     void ApplyFileMask();
     void SetAllSelected(bool select);
     // Opens a folder, or the folder of the first file given with the given

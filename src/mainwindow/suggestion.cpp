@@ -3,7 +3,10 @@
 // Nothing is cached: every refresh reads the controls and the files anew.
 #include "mainwindow/mainwindow.h"
 
+#include "filetime/clock.h"
 #include "filetime/filetime.h"
+#include "filetime/localtime.h"
+#include "platform/core/folderlisting.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
@@ -19,24 +22,41 @@ void TMainWindow::ShowTargetDateTime()
     const TSetMode mode = SetMode();
     if (mode == smSpecified)
         return;
-    TDateTime value = CurrentDateTime();
+    std::optional<struct timespec> instant = CurrentInstant();
+    TDateTime value = instant ? LocalDateTimeOf(instant->tv_sec, instant->tv_nsec).value_or(0.0)
+                              : CurrentDateTime();
+
+    // A file's date as a value, and its instant when it has one.
+    auto dateOf = [&](const TOpenFolder& folder, int index, std::optional<struct timespec>& at) {
+        const std::optional<TFileTime> time
+            = ReadFileTimeAt(folder.Descriptor(), FileListBox->Item(index));
+        at = time ? std::optional<struct timespec>(time->instant) : std::nullopt;
+        return UnpackFileDate(time ? time->fileDate : NoFileDate);
+    };
 
     if (mode == smNoChange) {
         const int current = FileListBox->ItemIndex();
-        if (FileListBox->Count() > 0 && current >= 0)
-            value = UnpackFileDate(ReadFileDate(FileListBox->Item(current)));
+        if (FileListBox->Count() > 0 && current >= 0) {
+            const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
+            value = dateOf(folder, current, instant);
+        }
     } else if (mode == smLowest || mode == smHighest) {
         // The scan state of this call. The selection cannot change during
-        // it, so its count is taken once rather than for every item.
+        // it, so its count is taken once rather than for every item. The
+        // folder is opened once and must still be the one listed.
         const int count = FileListBox->Count();
         const bool allConsidered = FileListBox->SelCount() < 1;
+        std::optional<TOpenFolder> folder;
+        if (count > 0)
+            folder.emplace(FileListBox->Directory(), FileListBox->FolderIdentity());
         int position = 0;
         TDateTime found = 0;
+        std::optional<struct timespec> foundAt;
         auto NextFileDate = [&]() -> bool {
             bool foundOne = false;
             while (position < count && !foundOne) {
                 if (allConsidered || FileListBox->Selected(position)) {
-                    found = UnpackFileDate(ReadFileDate(FileListBox->Item(position)));
+                    found = dateOf(*folder, position, foundAt);
                     foundOne = true;
                 }
                 ++position;
@@ -45,14 +65,19 @@ void TMainWindow::ShowTargetDateTime()
         };
         if (NextFileDate()) {
             value = found;
+            instant = foundAt;
             while (NextFileDate()) {
-                if (mode == smLowest ? found < value : found > value)
+                if (mode == smLowest ? found < value : found > value) {
                     value = found;
+                    instant = foundAt;
+                }
             }
         }
     }
     TimePicker->SetDateTime(value);
     DatePicker->SetDateTime(value);
+    TargetInstant = instant;
+    TargetInstantRevision = DatePicker->Revision() + TimePicker->Revision();
 }
 
 void TMainWindow::UpdateControls()

@@ -20,6 +20,7 @@
 
 #include "faultfixture.h"
 #include "fakesystemcalls.h"
+#include "platform/core/folderlisting.h"
 #include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/drivecombobox.h"
 
@@ -330,7 +331,9 @@ private Q_SLOTS:
         QCOMPARE(window.DirectoryListBox->Directory(), fixture.ParentBytes());
         QCOMPARE(window.FileListBox->Directory(), fixture.ParentBytes());
         QCOMPARE(FaultFixture::Items(*window.FileListBox), QList<QByteArray> { "parent.log" });
-        QCOMPARE(QFile::encodeName(QDir::currentPath()), fixture.ParentBytes());
+        // The shown folder is not held as the process's directory.
+        QCOMPARE(QFile::encodeName(QDir::currentPath()), QByteArray("/"));
+        QCOMPARE(CurrentDirectory(), fixture.ParentBytes());
         if (fault != FolderFault::Removed) {
             QCOMPARE(fixture.Picture(), files);
             fixture.VerifyContents();

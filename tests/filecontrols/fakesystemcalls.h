@@ -30,6 +30,8 @@ public:
     QHash<QByteArray, Failure> changeDirFailures;
     QHash<QByteArray, Failure> openDirFailures;
     QHash<QByteArray, Failure> statFailures;
+    // Every path given to Stat, in order.
+    QList<QByteArray> statPaths;
     // Fails every folder's ReadDir once that many entries were returned.
     int readDirFailAfter = -1;
     int readDirError = 0;
@@ -104,6 +106,7 @@ public:
     }
     int Stat(const QByteArray& path, struct stat& info) override
     {
+        statPaths.append(path);
         if (const int error = take(statFailures, path))
             return error;
         return TSystemCalls::Stat(path, info);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+
 #include "fakesystemcalls.h"
 #include "fixturefiles.h"
 #include "platform/core/exceptions.h"
@@ -324,9 +326,10 @@ void FileListBoxTest::awkwardNamesStayAddressable()
     for (int i = 0; i < m_list->Count(); ++i) {
         QVERIFY(names.contains(m_list->Item(i)));
         QVERIFY(!m_list->ItemText(i).contains(QLatin1Char('\n')));
-        // A bare name resolves in the current directory, which is the list's folder.
+        // A bare name resolves relative to the list's folder, opened again.
+        const TOpenFolder folder(m_list->Directory(), m_list->FolderIdentity());
         struct stat info { };
-        QCOMPARE(::stat(m_list->Item(i).constData(), &info), 0);
+        QCOMPARE(::fstatat(folder.Descriptor(), m_list->Item(i).constData(), &info, 0), 0);
     }
     const int latin1 = int(items().indexOf("caf\xE9.txt"));
     QCOMPARE(m_list->ItemText(latin1), QStringLiteral("caf\\xE9.txt"));

@@ -3,6 +3,8 @@
 // main window links them, over two fake volumes in a fresh folder.
 #include <cerrno>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QLabel>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void browsingOntoAnotherVolume();
     void unreachableDriveAndRecovery();
     void userChoosesDrive();
+    void followsTheMountTable();
+    void unreadableStartShowsThePath();
 
 private:
     Names paths() const;
@@ -406,3 +410,57 @@ void FolderDriveTest::userChoosesDrive()
 
 QTEST_MAIN(FolderDriveTest)
 #include "tst_folderdrive.moc"
+
+// Real mounts in a private mount namespace: the box follows them as they
+// happen, and a folder opened on a volume mounted since shows under it.
+void FolderDriveTest::followsTheMountTable()
+{
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("needs root and a private mount namespace to mount a tmpfs");
+    m_calls->mountTable = QByteArray();
+    m_calls->labels.clear();
+    const QByteArray stick = m_base + "/stick";
+    const QByteArray card = m_base + "/card";
+    QVERIFY(MakeFolder(stick));
+    QVERIFY(MakeFolder(card));
+    m_dirList->Fill();
+    m_drive->Fill();
+    QVERIFY(!m_drive->Drives().contains(stick));
+
+    QCOMPARE(::mount("stick", stick.constData(), "tmpfs", 0, "size=1m"), 0);
+    QTRY_VERIFY(m_drive->Drives().contains(stick));
+    QCOMPARE(m_drive->count(), int(m_drive->Drives().size()));
+
+    // Opened before the watch has had its turn.
+    QCOMPARE(::mount("card", card.constData(), "tmpfs", 0, "size=1m"), 0);
+    QVERIFY(MakeFolder(card + "/photos"));
+    m_dirList->SetDirectory(card + "/photos");
+    QCOMPARE(m_drive->Drive(), card);
+    QCOMPARE(m_drive->currentIndex(), int(m_drive->Drives().indexOf(card)));
+
+    m_dirList->SetDirectory(m_start);
+    QCOMPARE(::umount2(stick.constData(), 0), 0);
+    QCOMPARE(::umount2(card.constData(), 0), 0);
+    QTRY_VERIFY(!m_drive->Drives().contains(stick) && !m_drive->Drives().contains(card));
+    QVERIFY(m_errors.isEmpty());
+}
+
+// A folder that can be entered but not read still shows its way up, so
+// that the user is never stuck in it.
+void FolderDriveTest::unreadableStartShowsThePath()
+{
+    m_calls->openDirFailures[m_start] = { EACCES };
+    QVERIFY_THROWS_EXCEPTION(EInOutError, m_dirList->Fill());
+    Names expected = { "/" };
+    QByteArray path;
+    for (const QByteArray& name : m_start.split('/')) {
+        if (!name.isEmpty())
+            expected.append(path += '/' + name);
+    }
+    QCOMPARE(paths(), expected);
+    QCOMPARE(m_dirList->currentIndex().row(), rowOf(m_start));
+    // Up one folder works from there.
+    m_dirList->SetDirectory(m_dirList->ItemPath(rowOf(m_vol1)));
+    QCOMPARE(m_dirList->Directory(), m_vol1);
+}

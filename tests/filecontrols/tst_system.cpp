@@ -2,6 +2,8 @@
 // Reading folders and the mount table, on real files in a fresh folder; the
 // failures the system would give come through the system-call seam.
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void mountPointOf();
     void driveList();
     void driveFolders();
+    void volumeThatDoesNotAnswer();
 
 private:
     QByteArray m_folder; // the rules fixture
@@ -337,6 +340,54 @@ void SystemTest::mountPointOf()
     QCOMPARE(MountPointOf(folder, volumes), mountPoint);
 }
 
+// A volume whose server does not answer: the folder is entered aside, and
+// the caller gets a drive that is not ready while the call still hangs.
+void SystemTest::volumeThatDoesNotAnswer()
+{
+    struct Hanging : FakeSystemCalls {
+        std::mutex lock;
+        std::condition_variable changed;
+        QByteArray path;
+        bool hanging = false;
+        bool released = false;
+        bool left = false;
+        int ChangeDir(const QByteArray& target) override
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (target == path) {
+                hanging = true;
+                changed.wait(guard, [this] { return released; });
+                hanging = false;
+            }
+            const int error = FakeSystemCalls::ChangeDir(target);
+            if (target != path && released)
+                left = true;
+            changed.notify_all();
+            return error;
+        }
+    };
+    Hanging calls;
+    calls.path = m_folder;
+    const QByteArray before = CurrentDirectory();
+    int code = 0;
+    try {
+        ChangeDirectory(m_folder);
+    } catch (const EInOutError& error) {
+        code = error.ErrorCode();
+    }
+    std::unique_lock<std::mutex> guard(calls.lock);
+    const bool stillHanging = calls.hanging;
+    calls.released = true;
+    calls.changed.notify_all();
+    // The call ends on its own once the volume answers; the fake must
+    // outlive it.
+    calls.changed.wait(guard, [&] { return calls.left; });
+    guard.unlock();
+    QCOMPARE(code, 21);
+    QVERIFY(stillHanging);
+    QCOMPARE(CurrentDirectory(), before);
+}
+
 void SystemTest::driveList()
 {
     const QByteArray base = QFile::encodeName(m_temp->path());
@@ -349,15 +400,17 @@ void SystemTest::driveList()
         + FakeSystemCalls::MountLine(base + "/bound-file", "ext4", "/dev/root")
         + FakeSystemCalls::MountLine(base + "/gone", "ext4", "/dev/gone")
         + FakeSystemCalls::MountLine(base + "/unreachable", "nfs", "server:/x");
-    calls.statFailures[base + "/unreachable"] = { EIO };
     calls.labels = { { "/dev/fakevol", "Backup disk" } };
 
     QList<QByteArray> points;
     for (const TVolume& volume : ReadDriveList())
         points.append(volume.mountPoint);
-    // A file bound over a file and a mount point that is gone are no drives;
-    // a volume that cannot be reached is, so that choosing it reports so.
-    QCOMPARE(points, (Names { "/", base + "/unreachable", base + "/vol" }));
+    // The list is the mount table's: no mount point is touched, since one
+    // that does not answer would hold the window. Choosing one that is no
+    // folder, or gone, reports it then.
+    QCOMPARE(points,
+        (Names { "/", base + "/bound-file", base + "/gone", base + "/unreachable", base + "/vol" }));
+    QCOMPARE(calls.statPaths, QList<QByteArray>());
     QCOMPARE(ReadDriveList().last().label, QStringLiteral("Backup disk"));
     QCOMPARE(DriveOfFolder(base + "/vol/a/b"), base + "/vol");
     QCOMPARE(DriveOfFolder(base + "/volume"), QByteArray("/"));

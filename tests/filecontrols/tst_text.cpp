@@ -141,6 +141,13 @@ void TextTest::displayName_data()
     QTest::newRow("beyond Unicode") << QByteArray("\xF4\x90\x80\x80") << "\\xF4\\x90\\x80\\x80";
     QTest::newRow("cut short") << QByteArray("x\xE2\x82") << "x\\xE2\\x82";
     QTest::newRow("marks kept") << QByteArray("-a *?; b") << "-a *?; b";
+    // One to one: a typed "\xE9" is not the byte 0xE9.
+    QTest::newRow("backslash") << QByteArray("caf\\xE9") << "caf\\\\xE9";
+    QTest::newRow("right-to-left override")
+        << QByteArray("evil\xE2\x80\xAEtxt.exe") << "evil\\u202Etxt.exe";
+    QTest::newRow("invisible and bidi controls")
+        << QByteArray("a\xE2\x80\x8B\xE2\x80\x8F\xE2\x81\xA6\xE2\x81\xA9\xEF\xBB\xBF")
+        << "a\\u200B\\u200F\\u2066\\u2069\\uFEFF";
 }
 
 void TextTest::displayName()
@@ -160,18 +167,19 @@ void TextTest::undecodableBytesStayDistinct()
 
 void TextTest::sortOrder()
 {
-    // Code point order of the folded names: "é" comes after "z", and a byte
+    // Code point order of the folded, decomposed names: "é" comes with "e",
+    // its composed and decomposed spellings next to each other, and a byte
     // that is not UTF-8 after every character.
     // Characters of two, three and four bytes keep code point order, and a
     // shorter name sorts before a longer one that begins with it.
-    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "cc", "Zeta", "zeta",
-        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9x",
-        "\xFFx" };
+    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "cc", "ez",
+        "e\xCC\x81t\xC3\xA9", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "Zeta", "zeta",
+        "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9x", "\xFFx" };
     QList<QByteArray> reversed = expected;
     std::reverse(reversed.begin(), reversed.end());
     QList<QByteArray> shuffled = { "zeta", "\xFFx", "B.txt", "\xF0\x9F\x98\x80", "\xE9x", "cc",
-        "a.txt", "\xC3\xA9t\xC3\xA9", "c", "\xE2\x82\xAC", "Zeta", "A.TXT", "b.txt",
-        "\xC3\x89t\xC3\xA9" };
+        "a.txt", "\xC3\xA9t\xC3\xA9", "ez", "c", "\xE2\x82\xAC", "Zeta", "A.TXT", "b.txt",
+        "e\xCC\x81t\xC3\xA9", "\xC3\x89t\xC3\xA9" };
     QCOMPARE(SortedFileNames(reversed), expected);
     QCOMPARE(SortedFileNames(shuffled), expected);
 }

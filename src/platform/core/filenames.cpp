@@ -83,10 +83,18 @@ namespace {
 bool isPlainAscii(QByteArrayView name)
 {
     for (const char c : name) {
-        if (c < 0x20 || c == 0x7F) // negative for bytes above 0x7F
+        if (c < 0x20 || c == 0x7F || c == '\\') // negative for bytes above 0x7F
             return false;
     }
     return true;
+}
+
+// Characters that change the order text is shown in, or show as nothing:
+// a name holding one could pose as another.
+bool isInvisibleFormat(char32_t c)
+{
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 } // namespace
 
@@ -103,6 +111,10 @@ QString DisplayFileName(QByteArrayView name)
             text += QLatin1String("\\t");
         else if (c == U'\r')
             text += QLatin1String("\\r");
+        else if (c == U'\\')
+            text += QLatin1String("\\\\");
+        else if (isInvisibleFormat(c))
+            text += QLatin1String("\\u") + QString::number(uint(c), 16).toUpper();
         else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c >= RawByteBase)
             appendEscaped(text, name.sliced(offset, length));
         else
@@ -111,8 +123,48 @@ QString DisplayFileName(QByteArrayView name)
     return text;
 }
 
+namespace {
+// The composed and decomposed spellings of a name sort next to each other:
+// each run of characters between raw bytes is put in its decomposed form.
+std::u32string decomposed(const std::u32string& foldedKey)
+{
+    std::u32string result;
+    result.reserve(foldedKey.size());
+    std::u32string run;
+    const auto flush = [&] {
+        if (run.empty())
+            return;
+        const QString text = QString::fromUcs4(run.data(), qsizetype(run.size()))
+                                 .normalized(QString::NormalizationForm_D);
+        for (const char32_t c : text.toStdU32String())
+            result += c;
+        run.clear();
+    };
+    for (const char32_t c : foldedKey) {
+        if (c < RawByteBase) {
+            run += c;
+        } else {
+            flush();
+            result += c;
+        }
+    }
+    flush();
+    return result;
+}
+
+bool hasNonAscii(const std::u32string& key)
+{
+    return std::any_of(key.begin(), key.end(), [](char32_t c) { return c >= 0x80; });
+}
+} // namespace
+
 QByteArray FileNameSortKey(const std::u32string& foldedKey)
 {
+    if (hasNonAscii(foldedKey)) {
+        const std::u32string normal = decomposed(foldedKey);
+        if (normal != foldedKey)
+            return FileNameSortKey(normal);
+    }
     QByteArray key;
     key.reserve(qsizetype(foldedKey.size()));
     for (const char32_t c : foldedKey) {

@@ -23,13 +23,17 @@ std::u32string DecodeFileName(QByteArrayView name);
 // The decoded name with letter case folded: the key for the mask and for sorting.
 std::u32string FileNameKey(QByteArrayView name);
 
-// A readable, one-line form for display, in characters every font has:
-// newline, tab and carriage return as "\n", "\t", "\r", every other control
-// character and every byte that is not UTF-8 as "\xNN".
+// A readable, one-line form for display, in characters every font has, that
+// maps one to one to the bytes: newline, tab and carriage return as "\n",
+// "\t", "\r", a backslash as "\\", every other control character and every
+// byte that is not UTF-8 as "\xNN", and the characters that reorder text or
+// show as nothing (U+200B-U+200F, U+202A-U+202E, U+2066-U+2069, U+FEFF) as
+// "\uXXXX".
 QString DisplayFileName(QByteArrayView name);
 
-// The listing order: ignoring letter case, and for names that differ only in
-// case, their bytes, so that every read gives the same order.
+// The listing order: ignoring letter case and composed or decomposed forms,
+// and for names that differ only in these, their bytes, so that every read
+// gives the same order.
 //
 // The sort key of a name from its FileNameKey: the folded characters as
 // UTF-8, undecodable bytes after every character. Comparing two such keys

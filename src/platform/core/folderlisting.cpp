@@ -2,9 +2,16 @@
 #include "platform/core/folderlisting.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/filenames.h"
@@ -33,6 +40,15 @@ public:
             RaiseInOutError(error);
     }
     ~FolderReader() { SystemCalls().CloseDir(m_dir); }
+
+    TFolderIdentity Identity()
+    {
+        struct stat info { };
+        if (const int error
+            = retryInterrupted([&] { return SystemCalls().StatAt(m_dir, ".", info); }))
+            RaiseInOutError(error);
+        return { info.st_dev, info.st_ino };
+    }
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
@@ -112,18 +128,106 @@ private:
 };
 } // namespace
 
-void ChangeDirectory(const QByteArray& folder)
+namespace {
+// Empty until the first folder is entered: until then the process's own
+// current directory is the program's.
+QByteArray& currentFolder()
 {
-    if (const int error = retryInterrupted([&] { return SystemCalls().ChangeDir(folder); }))
-        RaiseInOutError(error);
+    static QByteArray folder;
+    return folder;
 }
 
-QByteArray CurrentDirectory()
+QByteArray systemCurrentDirectory()
 {
     QByteArray path;
     if (const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(path); }))
         RaiseInOutError(error);
     return path;
+}
+} // namespace
+
+void ChangeDirectory(const QByteArray& folder)
+{
+    QByteArray target = folder;
+    if (!target.startsWith('/')) {
+        QByteArray base;
+        try {
+            base = CurrentDirectory();
+        } catch (const EInOutError&) {
+        }
+        if (!base.isEmpty())
+            target = base + (base.endsWith('/') ? "" : "/") + target;
+    }
+    // Entering the folder checks it and gives the system's spelling of its
+    // path; the process leaves it straight away. A volume whose server does
+    // not answer would hold the window in the first call, so the calls run
+    // aside and a folder that has not answered in time is a drive that is
+    // not ready (the calls are left to end on their own).
+    struct Entry {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        int error = 0;
+        QByteArray resolved;
+    };
+    const auto entry = std::make_shared<Entry>();
+    std::thread([entry, target] {
+        int error = retryInterrupted([&] { return SystemCalls().ChangeDir(target); });
+        QByteArray resolved;
+        if (!error) {
+            error = retryInterrupted([&] { return SystemCalls().CurrentDir(resolved); });
+            retryInterrupted([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
+        }
+        const std::lock_guard<std::mutex> guard(entry->lock);
+        entry->finished = true;
+        entry->error = error;
+        entry->resolved = resolved;
+        entry->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> wait(entry->lock);
+    if (!entry->done.wait_for(wait, FolderAnswerTime, [&] { return entry->finished; }))
+        RaiseInOutError(ETIMEDOUT);
+    if (entry->error)
+        RaiseInOutError(entry->error);
+    currentFolder() = entry->resolved;
+}
+
+QByteArray CurrentDirectory()
+{
+    // A process directory other than "/" was set since (the start, or a
+    // test): it is the folder to take.
+    const QByteArray system = systemCurrentDirectory();
+    if (system != "/" || currentFolder().isEmpty())
+        return system;
+    return currentFolder();
+}
+
+TOpenFolder::TOpenFolder(const QByteArray& path, const TFolderIdentity& expected)
+{
+    do {
+        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        RaiseInOutError(errno);
+    if (!expected.IsKnown())
+        return;
+    struct stat info { };
+    const int error = ::fstat(m_fd, &info) == 0 ? 0 : errno;
+    const int mismatch = error ? error
+        : info.st_dev != expected.device ? ENODEV
+        : info.st_ino != expected.inode  ? ENOENT
+                                         : 0;
+    if (mismatch) {
+        ::close(m_fd);
+        m_fd = -1;
+        RaiseInOutError(mismatch);
+    }
+}
+
+TOpenFolder::~TOpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void RestoreDirectory(const QByteArray& folder) noexcept
@@ -143,11 +247,13 @@ QByteArray StartFolder()
     }
 }
 
-QList<QByteArray> ReadFileNames(
-    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames)
+QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
+    const std::function<void()>& onManyNames, TFolderIdentity* identity)
 {
     const TFileMask fileMask(mask);
     FolderReader reader(folder);
+    if (identity)
+        *identity = reader.Identity();
     SortedListing listing;
     bool many = false;
     while (const dirent* entry = reader.Next()) {

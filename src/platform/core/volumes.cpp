@@ -158,19 +158,17 @@ QList<TVolume> ReadMountedVolumes()
 
 QList<TVolume> ReadDriveList()
 {
+    // Nothing here touches a volume: one whose server does not answer would
+    // hold the window. A mount point that cannot be entered shows its error
+    // when it is chosen.
     QList<TVolume> volumes = ReadMountedVolumes();
-    // A volume that cannot be reached stays listed, so that choosing it gives
-    // the error of a drive that is not ready; one that is no folder goes.
-    volumes.removeIf([](const TVolume& volume) {
-        struct stat info { };
-        const int error = SystemCalls().Stat(volume.mountPoint, info);
-        return volume.mountPoint != Root
-            && (error == ENOENT || error == ENOTDIR || (!error && !S_ISDIR(info.st_mode)));
-    });
     const QList<TVolumeLabel> labels = SystemCalls().VolumeLabels();
     if (!labels.isEmpty()) {
         for (TVolume& volume : volumes) {
-            QByteArray device = SystemCalls().RealPath(volume.source);
+            // Only device nodes are resolved; a network source is no path.
+            QByteArray device;
+            if (volume.source.startsWith("/dev/"))
+                device = SystemCalls().RealPath(volume.source);
             if (device.isEmpty())
                 device = volume.source;
             for (const TVolumeLabel& label : labels) {

@@ -74,6 +74,7 @@ void TDateTimePicker::SetRange(TDateTime minDate, TDateTime maxDate)
 void TDateTimePicker::SetValue(TDateTime value)
 {
     m_value = value;
+    ++m_revision;
     showValue();
 }
 
@@ -90,6 +91,7 @@ void TDateTimePicker::SetDateTime(TDateTime value)
         if (TimeOf(updated) == TimeOf(m_value))
             return;
         m_value = updated;
+        ++m_revision;
         showValue();
         return;
     }
@@ -104,6 +106,7 @@ void TDateTimePicker::SetDateTime(TDateTime value)
                              : QStringLiteral("Date is less than minimum of %1").arg(limit));
     }
     m_value = updated;
+    ++m_revision;
     showValue();
 }
 
@@ -151,4 +154,5 @@ void TDateTimePicker::takeEdit(const QDateTime& shown)
         m_value = DateTimeFromParts(shown.date(), QTime(0, 0)) + timeOfDay(m_value);
     else
         m_value = wholeDays(m_value) + DateTimeFromParts(QDate(1899, 12, 30), shown.time());
+    ++m_revision;
 }

@@ -18,6 +18,9 @@ public:
 
     TDateTimeKind Kind() const { return m_kind; }
     TDateTime DateTime() const { return m_value; }
+    // Counts the changes of the value, by the user or the program: a caller
+    // learns whether the value it set has been edited since.
+    quint64 Revision() const { return m_revision; }
 
     // Replaces the counting part. An unchanged part does nothing. For the date
     // kind a day outside [MinDate, MaxDate] (compared together with the
@@ -60,6 +63,7 @@ private:
     TDateTime m_minDate = 0;
     TDateTime m_maxDate = 0;
     bool m_showing = false;
+    quint64 m_revision = 0;
 };
 
 // The locale's long time format without its time-zone part.

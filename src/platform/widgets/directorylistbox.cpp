@@ -39,11 +39,13 @@ QByteArray TDirectoryListBox::Directory() const
 void TDirectoryListBox::Fill()
 {
     ChangeDirectory(m_directory);
+    const QByteArray folder = CurrentDirectory();
     try {
-        const QByteArray folder = CurrentDirectory();
         ShowFolder(folder, ReadSubfolderNames(folder));
-    } catch (const Exception&) {
-        RestoreDirectory(m_directory);
+    } catch (const EInOutError&) {
+        // A folder that can be entered but not read still shows the path
+        // from the root, so that the user can always go up or elsewhere.
+        ShowFolder(folder, {});
         throw;
     }
     RememberDriveFolder(DriveOfFolder(m_directory), m_directory);

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
 #include "platform/core/exceptions.h"
 #include "platform/core/filenames.h"
 #include "platform/core/folderlisting.h"
@@ -29,7 +34,31 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     ConnectHandler(this, &QComboBox::activated, this, &TDriveComboBox::DriveActivated);
 }
 
-TDriveComboBox::~TDriveComboBox() = default;
+TDriveComboBox::~TDriveComboBox()
+{
+    if (m_mountTable >= 0)
+        ::close(m_mountTable);
+}
+
+void TDriveComboBox::WatchMountTable()
+{
+    if (m_mountTable >= 0)
+        return;
+    m_mountTable = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mountTable < 0)
+        return;
+    // The kernel marks the table with an exceptional condition (POLLPRI)
+    // after every mount or unmount.
+    auto* notifier = new QSocketNotifier(m_mountTable, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        // Reading the table to its end takes the mark back.
+        char buffer[4096];
+        ::lseek(m_mountTable, 0, SEEK_SET);
+        while (::read(m_mountTable, buffer, sizeof buffer) > 0) { }
+        if (!m_volumes.isEmpty())
+            ListVolumes();
+    });
+}
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* list)
 {
@@ -48,10 +77,18 @@ void TDriveComboBox::FollowDirList()
 {
     if (!m_dirList)
         return;
-    if (m_volumes.isEmpty())
+    if (m_volumes.isEmpty()) {
         m_drive = DriveOfFolder(m_dirList->Directory());
-    else
-        ShowDrive(MountPointOf(m_dirList->Directory(), m_volumes));
+        return;
+    }
+    const QByteArray drive = DriveOfFolder(m_dirList->Directory());
+    // A volume mounted since the list was read, and not yet seen by the
+    // watch, is listed first.
+    if (!Drives().contains(drive)) {
+        m_drive = drive;
+        ListVolumes();
+    }
+    ShowDrive(drive);
 }
 
 TDirectoryListBox* TDriveComboBox::DirList() const
@@ -79,6 +116,7 @@ QList<QByteArray> TDriveComboBox::Drives() const
 
 void TDriveComboBox::Fill()
 {
+    WatchMountTable();
     ListVolumes();
     const QByteArray folder = m_dirList ? m_dirList->Directory() : m_startFolder;
     ShowDrive(MountPointOf(folder, m_volumes));

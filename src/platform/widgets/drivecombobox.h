@@ -18,6 +18,7 @@ class TDirectoryListBox;
 // new volume and the EInOutError goes on to the application's handler.
 // When the folder list moves onto another volume by itself (a mount point is
 // a folder like any other), the box shows that volume without raising Change.
+// Once filled, the list follows the system's mount table as it changes.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -62,8 +63,13 @@ private:
     void ListVolumes();
     void ShowDrive(const QByteArray& drive);
 
+    void WatchMountTable();
+
     QByteArray m_startFolder;
     QByteArray m_drive;
     QList<TVolume> m_volumes;
     QPointer<TDirectoryListBox> m_dirList;
+    // The kernel's mount table, open for its change signal; -1 when it
+    // cannot be watched (the list is then read again when dropped down).
+    int m_mountTable = -1;
 };

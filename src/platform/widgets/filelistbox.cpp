@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/filelistbox.h"
 
+#include <cerrno>
+
+#include "platform/core/ioerror.h"
+
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -67,6 +71,11 @@ QByteArray TFileListBox::Directory() const
     return m_directory;
 }
 
+TFolderIdentity TFileListBox::FolderIdentity() const
+{
+    return m_identity;
+}
+
 void TFileListBox::SetDirectory(const QByteArray& folder)
 {
     Read(folder, m_mask);
@@ -98,11 +107,18 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
     ChangeDirectory(folder);
     QByteArray directory;
     QList<QByteArray> names;
+    TFolderIdentity identity;
     {
         LongReadCursor cursor;
         try {
             directory = CurrentDirectory();
-            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); });
+            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); }, &identity);
+            // The same path read again on another device: the volume shown
+            // was unmounted and its mount point's folder shows through. That
+            // is a drive that is not ready, not an empty list.
+            if (directory == m_directory && m_identity.IsKnown()
+                && identity.device != m_identity.device)
+                RaiseInOutError(ENODEV);
         } catch (const Exception&) {
             RestoreDirectory(m_directory);
             throw;
@@ -110,6 +126,7 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
         m_model->SetNames(std::move(names));
     }
     m_directory = directory;
+    m_identity = identity;
     m_mask = mask;
     if (m_model->rowCount() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);

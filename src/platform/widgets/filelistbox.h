@@ -7,6 +7,8 @@
 #include <QListView>
 #include <QString>
 
+#include "platform/core/folderlisting.h"
+
 class TFileListModel;
 
 // The file list: the files of one folder that match the mask, as bare names
@@ -30,6 +32,8 @@ public:
 
     // The full path of the folder, as the system spells it.
     QByteArray Directory() const;
+    // The folder the names were read from, for commands that open it again.
+    TFolderIdentity FolderIdentity() const;
     // Makes folder the process's current directory and reads it.
     void SetDirectory(const QByteArray& folder);
 
@@ -75,6 +79,7 @@ private:
 
     TFileListModel* m_model;
     QByteArray m_directory;
+    TFolderIdentity m_identity;
     QString m_mask;
     // The current item at the previous Change.
     int m_notifiedCurrent = -1;
