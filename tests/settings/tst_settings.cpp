@@ -560,6 +560,64 @@ private Q_SLOTS:
         QVERIFY(!cursorDuringBox);
     }
 
+    // A full disk, for real: a small tmpfs filled up. Through the new file
+    // beside the settings (inodes left) or, where no new file can be made
+    // (no inode left), in place. A save that cannot be made whole leaves the
+    // old file byte for byte and asks; one that fits (a page left for the
+    // in-place rewrite) is made. The old file fills its one page exactly, so
+    // that any key written needs a page more.
+    void saveOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("inodesLeft");
+        QTest::addColumn<int>("freePages");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new file, disk full") << true << 0 << false;
+        QTest::newRow("new file, one page free") << true << 1 << false;
+        QTest::newRow("in place, disk full") << false << 0 << false;
+        QTest::newRow("in place, one page free") << false << 1 << true;
+    }
+    void saveOnAFullDisk()
+    {
+        QFETCH(bool, inodesLeft);
+        QFETCH(int, freePages);
+        QFETCH(bool, saved);
+        const QString mountPoint = m_files.dir.filePath(QStringLiteral("disk"));
+        QVERIFY(m_files.dir.mkpath(mountPoint));
+        SmallFileSystem disk;
+        if (const QString reason = disk.Mount(mountPoint, 32, 64); !reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("full-disk save not tested: ") + reason));
+        const QString folder = mountPoint + QStringLiteral("/settings");
+        QVERIFY(QDir().mkpath(folder));
+        const QString ini = folder + QStringLiteral("/stampkin.ini");
+        QByteArray old = "; kept by hand\n[Position]\nLeft=5\n";
+        old += QByteArray(SmallFileSystem::PageSize - old.size() - 1, ';') + '\n';
+        writeBytes(ini, old);
+        QVERIFY(disk.FillBlocks(freePages));
+        if (!inodesLeft)
+            QVERIFY(disk.FillInodes());
+        SetIniFileName(ini);
+
+        if (!saved)
+            Enqueue(ClickButton(QStringLiteral("Cancel")));
+        FakeWindow window;
+        QCOMPARE(SaveSettings(window), saved);
+        if (saved) {
+            QVERIFY(ShownMessages().isEmpty());
+            FakeWindow loaded;
+            loaded.left = 0;
+            LoadSettings(loaded);
+            QCOMPARE(loaded.left, 120);
+            QVERIFY(readBytes(ini).startsWith("; kept by hand\n[Position]\nLeft=120\n"));
+        } else {
+            QCOMPARE(ShownMessages(),
+                QStringList { QStringLiteral("Error: Unable to write to ") + ini });
+            QCOMPARE(readBytes(ini), old);
+        }
+        // No new file is left behind in either case.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("stampkin.ini") });
+    }
+
     // Writing stops at the failing key: the keys before it stay written,
     // the rest are not tried.
     void saveStopsAtTheFailingKey()
