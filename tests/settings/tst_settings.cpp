@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -558,6 +560,35 @@ private Q_SLOTS:
         QCOMPARE(
             ShownMessages(), QStringList { QStringLiteral("Error: Unable to write to ") + path });
         QVERIFY(!cursorDuringBox);
+    }
+
+    // Any error during the save is a failed save that asks, not only the
+    // layer's own: the window must not close on an out-of-memory error.
+    void saveFailsOnAnyError_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("out of memory") << 0 << "Error: Out of memory";
+        QTest::newRow("standard error") << 1 << "Error: no room";
+        QTest::newRow("anything else") << 2 << "Error: Unknown error";
+    }
+    void saveFailsOnAnyError()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        FakeWindow window;
+        window.onFileInfoFont = [kind] {
+            if (kind == 0)
+                throw std::bad_alloc();
+            if (kind == 1)
+                throw std::length_error("no room");
+            throw 42;
+        };
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(!SaveSettings(window));
+        QCOMPARE(ShownMessages(), QStringList { message });
+        QCOMPARE(readBytes(m_files.ini),
+            QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
     }
 
     // A full disk, for real: a small tmpfs filled up. Through the new file
