@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/inipath.h"
 
-#include <cstdlib>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,16 +23,6 @@ bool isWritableFolder(const QByteArray& folder)
         && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-QByteArray canonical(const QByteArray& path)
-{
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return path;
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 QByteArray homeFolder()
 {
     const QByteArray home = qgetenv("HOME");
@@ -49,25 +37,17 @@ QByteArray homeFolder()
 // system folder when it runs as root.
 bool isInstalledFolder(const QByteArray& folder)
 {
-    const QByteArray here = canonical(folder);
+    const QByteArray here = CanonicalLocalPath(folder);
     const QByteArray installed[] = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR),
         QByteArrayLiteral("/usr/bin"), QByteArrayLiteral("/usr/sbin"),
         QByteArrayLiteral("/usr/local/bin"), QByteArrayLiteral("/usr/local/sbin"),
         QByteArrayLiteral("/usr/games"), QByteArrayLiteral("/usr/local/games"),
         QByteArrayLiteral("/bin"), QByteArrayLiteral("/sbin"), homeFolder() + "/.local/bin" };
     for (const QByteArray& candidate : installed) {
-        if (canonical(candidate) == here)
+        if (CanonicalLocalPath(candidate) == here)
             return true;
     }
     return false;
-}
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -106,7 +86,7 @@ QString ResolveIniFileName(const QString& executablePath)
     struct stat info { };
     if (::stat(besideBytes.constData(), &info) == 0)
         return beside;
-    const QByteArray folder = folderOf(besideBytes);
+    const QByteArray folder = FolderOfLocalPath(besideBytes);
     if (isInstalledFolder(folder) || !isWritableFolder(folder))
         return ConfigFolderIniFileName();
     return beside;

@@ -2,7 +2,6 @@
 #include "platform/core/inifile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -189,20 +188,7 @@ QByteArray targetPath(const QByteArray& path)
     struct stat status { };
     if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
         return path;
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return path;
-    QByteArray target(resolved);
-    std::free(resolved);
-    return target;
-}
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return CanonicalLocalPath(path);
 }
 
 QByteArray baseNameOf(const QByteArray& path)
@@ -215,7 +201,7 @@ bool makeFolders(const QByteArray& folder)
     struct stat status { };
     if (::stat(folder.constData(), &status) == 0)
         return S_ISDIR(status.st_mode);
-    const QByteArray parent = folderOf(folder);
+    const QByteArray parent = FolderOfLocalPath(folder);
     if (parent != folder && !makeFolders(parent))
         return false;
     return ::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST;
@@ -356,7 +342,7 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
 void replaceFile(const QString& fileName, const QByteArray& path, const QByteArray& content,
     const QByteArray& old, const std::optional<struct stat>& oldStatus)
 {
-    const QByteArray folder = folderOf(path);
+    const QByteArray folder = FolderOfLocalPath(path);
     const QByteArray baseName = baseNameOf(path);
     removeLeftovers(folder, baseName);
 
@@ -464,7 +450,7 @@ void TIniFile::WriteIniString(
             raiseUnableToWrite(m_fileName);
         old = *std::move(content);
         oldStatus = status;
-    } else if (errno != ENOENT || !makeFolders(folderOf(path))) {
+    } else if (errno != ENOENT || !makeFolders(FolderOfLocalPath(path))) {
         raiseUnableToWrite(m_fileName);
     }
 

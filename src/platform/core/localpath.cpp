@@ -2,6 +2,7 @@
 #include "platform/core/localpath.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -101,6 +102,24 @@ QString DisplayLocalPath(const QString& path)
             shown += c;
     }
     return shown;
+}
+
+QByteArray FolderOfLocalPath(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray CanonicalLocalPath(const QByteArray& path)
+{
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 QString ExecutableLocalPath()

@@ -16,6 +16,12 @@ QByteArray EncodeLocalPath(const QString& path);
 // The path for a message: each byte that is not UTF-8 as "\xNN".
 QString DisplayLocalPath(const QString& path);
 
+// The folder of a path in bytes ("." for a bare name, "/" for a name in the root).
+QByteArray FolderOfLocalPath(const QByteArray& path);
+// The path with every link and "." or ".." resolved; the path itself when it
+// cannot be resolved (it does not exist, say).
+QByteArray CanonicalLocalPath(const QByteArray& path);
+
 // The running executable's path as the system gives it (/proc/self/exe),
 // decoded as above; empty when it cannot be read.
 QString ExecutableLocalPath();
