@@ -46,8 +46,9 @@ void loadFont(
     const TIniFile& ini, const QString& section, TFontSpec& font, FontColor color, double ppi)
 {
     SetFaceName(font, ini.ReadIniString(section, NameKey, font.name));
-    font.height = HeightFromPoints(
-        ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi)), ppi);
+    if (const int points = ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi));
+        IsUsableFontSize(points))
+        font.height = HeightFromPoints(points, ppi);
     if (color == FontColor::Stored)
         font.color = quint32(ini.ReadIniInteger(section, ColorKey, qint32(font.color)));
     const bool bold = ini.ReadIniBool(section, BoldKey, font.bold);

@@ -371,6 +371,38 @@ private Q_SLOTS:
         QCOMPARE(ToQColor(window.fileInfo.color, QApplication::palette()), painted);
     }
 
+    // A stored size that gives no usable font keeps the font's size (the
+    // design's 13 pixels at the first load); the usable ones are taken.
+    void loadFontSize_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("height");
+        QTest::newRow("0") << QByteArray("0") << 13;
+        QTest::newRow("negative") << QByteArray("-12") << 13;
+        QTest::newRow("most negative") << QByteArray("-2147483648") << 13;
+        QTest::newRow("beyond the dialog's sizes") << QByteArray("513") << 13;
+        QTest::newRow("huge") << QByteArray("2147483647") << 13;
+        QTest::newRow("smallest") << QByteArray("1") << 1;
+        QTest::newRow("largest") << QByteArray("512") << 683;
+        QTest::newRow("usual") << QByteArray("12") << 16;
+    }
+    void loadFontSize()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(int, height);
+        writeBytes(m_files.ini,
+            "[FileInfoFont]\nSize=" + size + "\n[DateTimeFont]\nSize=" + size + "\n");
+        FakeWindow window;
+        LoadSettings(window);
+        QCOMPARE(window.fileInfo.height, height);
+        QCOMPARE(window.dateTime.height, height);
+        // What is saved back is a usable size.
+        QVERIFY(SaveSettings(window));
+        FakeWindow reloaded;
+        LoadSettings(reloaded);
+        QCOMPARE(reloaded.fileInfo.height, height);
+    }
+
     // Whatever the file holds, loading keeps every current value.
     void loadJunk_data()
     {
