@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tools/fuzz.sh [seconds-per-target]   (default 60)
+# tools/fuzz.sh [--grow] [seconds-per-target] [target...]   (default 60, all)
 #
 # Builds the libFuzzer targets with clang in build-fuzz, replays every input
 # kept in fuzz/regressions/<target>/, then fuzzes each target for the given
-# time from its seeds in fuzz/corpus/<target>/. The fuzzers work on a copy of
-# the seeds, so a run adds no file to the checkout. Exits non-zero when any
-# input crashes or breaks an invariant; the input is then kept under
-# build-fuzz/artifacts/<target>/ to be added to fuzz/regressions/<target>/.
+# time from its corpus in fuzz/corpus/<target>/. The fuzzers work on a copy of
+# the corpus, so a plain run adds no file to the checkout. With --grow, the
+# inputs that a run found and that reach code the kept corpus does not are
+# merged into fuzz/corpus/<target>/ (libFuzzer's -merge keeps only those), so
+# that the short runs of the test command start from the coverage a long run
+# reached; commit them. Exits non-zero when any input crashes or breaks an
+# invariant; the input is then kept under build-fuzz/artifacts/<target>/ to
+# be added to fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="usage: tools/fuzz.sh [--grow] [seconds-per-target] [target...]"
+all_targets=(inifile maskmatch pathshorten filedate journal)
+grow=false
+if [[ "${1:-}" == "--grow" ]]; then
+    grow=true
+    shift
+fi
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: tools/fuzz.sh [seconds-per-target]" >&2
+    echo "$usage" >&2
     exit 2
 fi
-
-targets=(inifile maskmatch pathshorten filedate journal)
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=("${all_targets[@]}")
+fi
+for target in "${targets[@]}"; do
+    if [[ ! " ${all_targets[*]} " == *" $target "* ]]; then
+        echo "tools/fuzz.sh: no fuzz target '$target' (${all_targets[*]})" >&2
+        exit 2
+    fi
+done
 
 compiler=""
 for candidate in clang++ clang++-14; do
@@ -89,6 +109,13 @@ for target in "${targets[@]}"; do
         continue
     fi
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+.*DONE' "$work/$target.log" || true
+    if $grow; then
+        # The kept corpus stays as it is; only inputs with new coverage join it.
+        kept="fuzz/corpus/$target"
+        before=$(find "$kept" -type f | wc -l)
+        "$fuzzer" -merge=1 "${options[@]:1}" "$kept" "$corpus" >"$work/$target-merge.log" 2>&1
+        echo "== $target: kept corpus grew from $before to $(find "$kept" -type f | wc -l) inputs"
+    fi
 done
 
 if ((${#failed[@]} > 0)); then

@@ -12,6 +12,8 @@ echo "== tests"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAMPKIN_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
+# Tests that could not run here (a tmpfs that cannot be mounted, say) say why.
+grep -h '^SKIP' build-test/Testing/Temporary/LastTest.log || true
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTAMPKIN_WERROR=ON -DSTAMPKIN_SANITIZE=ON >/dev/null

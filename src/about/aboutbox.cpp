@@ -2,7 +2,6 @@
 #include "about/aboutbox.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 #include "about/appicon.h"
 #include "about/buildfacts.h"
@@ -19,6 +17,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/fontutil.h"
+#include "platform/widgets/shell.h"
 
 namespace {
 
@@ -171,20 +170,22 @@ int TAboutBox::ShowModal()
     return ExecModal(*this);
 }
 
+// The box stays open whatever happens; a failure is told when the launcher
+// has ended, which may be after the box was closed.
 void TAboutBox::AuthorEmailClick()
 {
-    const QUrl target(MailTarget(QString::fromUtf8(BuildFacts::ContactEmail)));
-    if (!QDesktopServices::openUrl(target))
+    OpenWithUserProgram(MailTarget(QString::fromUtf8(BuildFacts::ContactEmail)), this, [] {
         ShowMessageBox(
             QStringLiteral("failed to create e-mail"), TApplication::Title(), QMessageBox::NoIcon);
+    });
 }
 
 void TAboutBox::AuthorURLClick()
 {
-    const QUrl target(QString::fromUtf8(BuildFacts::HomePage));
-    if (!QDesktopServices::openUrl(target))
+    OpenWithUserProgram(QString::fromUtf8(BuildFacts::HomePage), this, [] {
         ShowMessageBox(QStringLiteral("failed to launch web browser"), TApplication::Title(),
             QMessageBox::NoIcon);
+    });
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

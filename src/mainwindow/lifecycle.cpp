@@ -16,6 +16,7 @@
 #include "about/appicon.h"
 #include "platform/core/errordisplay.h"
 #include "platform/core/guard.h"
+#include "platform/core/localpath.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -157,9 +158,10 @@ void TMainWindow::FormShow()
 {
     TApplication::SetTitle(QStringLiteral("Stampkin"));
     setWindowTitle(QStringLiteral("Stampkin"));
-    SetIniFileName(ResolveIniFileName(ExecutablePathOverride.isEmpty()
-            ? QCoreApplication::applicationFilePath()
-            : ExecutablePathOverride));
+    // The executable's path as bytes: a folder name that is not UTF-8 must
+    // not send the settings elsewhere.
+    SetIniFileName(ResolveIniFileName(
+        ExecutablePathOverride.isEmpty() ? ExecutableLocalPath() : ExecutablePathOverride));
     LoadSettings(*this);
     ShowTargetDateTime();
     UpdateControls();

@@ -4,23 +4,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
+
+#include "platform/core/localpath.h"
 
 namespace {
+
 // A folder the user may write to. The administrator passes access() for
 // every folder, so, as for files, a folder without any write permission bit
 // counts as not writable for everyone: an installed copy in such a folder
 // keeps its settings in the configuration folder.
-bool isWritableFolder(const QString& folder)
+bool isWritableFolder(const QByteArray& folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    struct stat info { };
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    return ::access(path.constData(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::access(folder.constData(), W_OK) == 0
+        && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
+
+QByteArray homeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty() && home.startsWith('/'))
+        return home;
+    return QByteArrayLiteral("/");
+}
+
+// The folders that installed programs run from: the one this build installs
+// into, the system's, and the user's own (~/.local/bin). A copy there is
+// installed, and writing its settings beside it would mean writing into a
+// system folder when it runs as root.
+bool isInstalledFolder(const QByteArray& folder)
+{
+    const QByteArray here = CanonicalLocalPath(folder);
+    const QByteArray installed[] = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR),
+        QByteArrayLiteral("/usr/bin"), QByteArrayLiteral("/usr/sbin"),
+        QByteArrayLiteral("/usr/local/bin"), QByteArrayLiteral("/usr/local/sbin"),
+        QByteArrayLiteral("/usr/games"), QByteArrayLiteral("/usr/local/games"),
+        QByteArrayLiteral("/bin"), QByteArrayLiteral("/sbin"), homeFolder() + "/.local/bin" };
+    for (const QByteArray& candidate : installed) {
+        if (CanonicalLocalPath(candidate) == here)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString IniFileNameFor(const QString& executablePath)
@@ -37,11 +66,15 @@ QString IniFileNameFor(const QString& executablePath)
 QString ConfigFolderIniFileName()
 {
     // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base
-    // directory rules ask.
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QLatin1String("/.config");
-    return configHome + QLatin1String("/stampkin/stampkin.ini");
+    // directory rules ask. Both are taken as bytes, like any path.
+    QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    if (!configHome.startsWith('/')) {
+        configHome = homeFolder();
+        if (!configHome.endsWith('/'))
+            configHome += '/';
+        configHome += ".config";
+    }
+    return DecodeLocalPath(configHome + "/stampkin/stampkin.ini");
 }
 
 QString ResolveIniFileName(const QString& executablePath)
@@ -49,7 +82,12 @@ QString ResolveIniFileName(const QString& executablePath)
     if (executablePath.isEmpty())
         return ConfigFolderIniFileName();
     const QString beside = IniFileNameFor(executablePath);
-    if (QFileInfo::exists(beside) || isWritableFolder(QFileInfo(beside).absolutePath()))
+    const QByteArray besideBytes = EncodeLocalPath(beside);
+    struct stat info { };
+    if (::stat(besideBytes.constData(), &info) == 0)
         return beside;
-    return ConfigFolderIniFileName();
+    const QByteArray folder = FolderOfLocalPath(besideBytes);
+    if (isInstalledFolder(folder) || !isWritableFolder(folder))
+        return ConfigFolderIniFileName();
+    return beside;
 }

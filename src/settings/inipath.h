@@ -14,8 +14,11 @@ QString IniFileNameFor(const QString& executablePath);
 // $XDG_CONFIG_HOME/stampkin/stampkin.ini, by default ~/.config/stampkin/.
 QString ConfigFolderIniFileName();
 
-// The settings file of this executable: the one beside it, so that a copy
-// run from its build folder or a USB stick keeps its settings with it; but
-// when the executable's folder cannot be written and holds no settings file
-// (an installed copy), the one in the user's configuration folder.
+// The settings file of this executable, a local path (localpath.h) so that a
+// folder whose name is not UTF-8 keeps it too: the one beside it, so that a
+// copy run from its build folder or a USB stick keeps its settings with it;
+// but the one in the user's configuration folder for an installed copy (in
+// the folder this build installs into, a system folder such as /usr/bin, or
+// ~/.local/bin) and for a copy whose folder cannot be written, unless a
+// settings file already sits beside it.
 QString ResolveIniFileName(const QString& executablePath);

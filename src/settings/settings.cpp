@@ -46,8 +46,9 @@ void loadFont(
     const TIniFile& ini, const QString& section, TFontSpec& font, FontColor color, double ppi)
 {
     SetFaceName(font, ini.ReadIniString(section, NameKey, font.name));
-    font.height = HeightFromPoints(
-        ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi)), ppi);
+    if (const int points = ini.ReadIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi));
+        IsUsableFontSize(points))
+        font.height = HeightFromPoints(points, ppi);
     if (color == FontColor::Stored)
         font.color = quint32(ini.ReadIniInteger(section, ColorKey, qint32(font.color)));
     const bool bold = ini.ReadIniBool(section, BoldKey, font.bold);
@@ -112,6 +113,9 @@ bool SaveSettings(TSettingsWindow& window)
 {
     if (IniFileName().isEmpty())
         return true;
+    // Any error, not only the layer's own, is a failed save: the user is
+    // asked rather than the window closed with the settings half written.
+    QString failure;
     try {
         // Leaving this block, also by an error, takes the cursor back before
         // the error box shows.
@@ -128,11 +132,11 @@ bool SaveSettings(TSettingsWindow& window)
         saveFont(ini, DateTimeFontSection, window.DateTimeFont(), FontColor::NotStored, ppi);
 
         ini.WriteIniBool(OptionsSection, CalendarKey, DropDownCalendar());
-    } catch (const Exception& error) {
-        return MessageDlg(error.Message(), TMsgDlgType::Error,
-                   { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-                   TMsgDlgBtn::Cancel)
-            == mrOk;
+        return true;
+    } catch (...) {
+        failure = CurrentErrorMessage();
     }
-    return true;
+    return MessageDlg(failure, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
+        == mrOk;
 }

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The about box as the user meets it: its texts and places, the keys that
-// end it, and its two links against a desktop that opens them and one that
-// cannot (the offscreen platform has no desktop services at all).
+// end it, and its two links against a stand-in launcher on PATH that finds a
+// program for the target, finds none, or is not installed at all.
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include "about/aboutbox.h"
 #include "about/appicon.h"
 #include "expected.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/shell.h"
 
 namespace {
 
@@ -24,27 +26,52 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Stands in for the user's mail program and web browser while it lives.
-class UrlRecorder : public QObject {
-    Q_OBJECT
+// A stand-in xdg-open, alone on PATH while the object lives. It notes the
+// target it was given, then waits until Release() before it exits with its
+// status, so that a test sees the window at work while the launcher runs.
+// A launcher that is Missing is no program at all.
+class FakeLauncher {
 public:
-    explicit UrlRecorder(const QStringList& schemes)
-        : schemes(schemes)
+    static constexpr int Missing = -1;
+
+    explicit FakeLauncher(int exitStatus)
+        : m_oldPath(qgetenv("PATH"))
     {
-        for (const QString& scheme : schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
+        if (exitStatus != Missing) {
+            QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+            if (script.open(QIODevice::WriteOnly)) {
+                script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + notes() + "'\n"
+                    + "while [ ! -e '" + QFile::encodeName(m_dir.filePath(QStringLiteral("go")))
+                    + "' ]; do /bin/sleep 0.02; done\nexit " + QByteArray::number(exitStatus)
+                    + "\n");
+                script.close();
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()));
     }
-    ~UrlRecorder() override
+    ~FakeLauncher() { qputenv("PATH", m_oldPath); }
+
+    void Release()
     {
-        for (const QString& scheme : schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
+        QFile go(m_dir.filePath(QStringLiteral("go")));
+        go.open(QIODevice::WriteOnly);
     }
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url.toString(QUrl::FullyEncoded)); }
+
+    // The targets it was started with, in order.
+    QStringList Opened() const
+    {
+        QFile file(QString::fromLocal8Bit(notes()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
 
 private:
-    QStringList schemes;
+    QByteArray notes() const { return QFile::encodeName(m_dir.filePath(QStringLiteral("opened"))); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
 };
 
 QMap<QString, QString> labelTexts(const TAboutBox& box)
@@ -267,37 +294,46 @@ private slots:
     void links_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::addColumn<bool>("serviceWorks");
+        QTest::addColumn<int>("launcherStatus");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("failure");
         const QString mail = QStringLiteral("mailto:") + fromUtf8(Expected::ContactEmail)
             + QStringLiteral("?subject=About%20Stampkin%20v1.2");
         const QString web = fromUtf8(Expected::HomePage);
-        QTest::newRow("mail opens") << "AuthorEmail" << true << mail << QString();
-        QTest::newRow("mail fails")
-            << "AuthorEmail" << false << QString() << "failed to create e-mail";
-        QTest::newRow("web opens") << "AuthorURL" << true << web << QString();
-        QTest::newRow("web fails")
-            << "AuthorURL" << false << QString() << "failed to launch web browser";
-        for (const char* other : { "ProgTitle", "ProgIdn", "ProgComment", "Copyright" }) {
-            QTest::addRow("%s does nothing", other) << other << true << QString() << QString();
-            QTest::addRow("%s does nothing, no service", other)
-                << other << false << QString() << QString();
-        }
+        const QString noMail = QStringLiteral("failed to create e-mail");
+        const QString noBrowser = QStringLiteral("failed to launch web browser");
+        QTest::newRow("mail opens") << "AuthorEmail" << 0 << mail << QString();
+        QTest::newRow("mail: no program") << "AuthorEmail" << 3 << mail << noMail;
+        QTest::newRow("mail: no launcher")
+            << "AuthorEmail" << int(FakeLauncher::Missing) << QString() << noMail;
+        QTest::newRow("web opens") << "AuthorURL" << 0 << web << QString();
+        QTest::newRow("web: no browser") << "AuthorURL" << 4 << web << noBrowser;
+        QTest::newRow("web: no launcher")
+            << "AuthorURL" << int(FakeLauncher::Missing) << QString() << noBrowser;
+        for (const char* other : { "ProgTitle", "ProgIdn", "ProgComment", "Copyright" })
+            QTest::addRow("%s does nothing", other) << other << 0 << QString() << QString();
     }
     void links()
     {
         QFETCH(QString, label);
-        QFETCH(bool, serviceWorks);
+        QFETCH(int, launcherStatus);
         QFETCH(QString, opened);
         QFETCH(QString, failure);
-        UrlRecorder desktop(serviceWorks
-                ? QStringList { QStringLiteral("mailto"), QStringLiteral("https") }
-                : QStringList());
+        FakeLauncher launcher(launcherStatus);
         TAboutBox box;
         bool openAfterClick = false;
+        int runningAfterClick = -1;
+        QStringList openedWhileRunning;
         ModalTestHooks::Enqueue([&](QDialog&) {
             QTest::mouseClick(box.findChild<QLabel*>(label), Qt::LeftButton);
+            // The click is over while the launcher still runs: the window
+            // is not held up by it.
+            runningAfterClick = RunningLaunchers();
+            if (!opened.isEmpty())
+                QTRY_VERIFY(!launcher.Opened().isEmpty());
+            openedWhileRunning = launcher.Opened();
+            launcher.Release();
+            QTRY_COMPARE(RunningLaunchers(), 0);
             openAfterClick = box.isVisible();
             box.OKButton->click();
         });
@@ -312,7 +348,10 @@ private slots:
         box.ShowModal();
 
         QVERIFY(openAfterClick);
-        QCOMPARE(desktop.opened, opened.isEmpty() ? QStringList() : QStringList { opened });
+        // A launcher that is not there may be reported at once or a moment later.
+        if (launcherStatus != FakeLauncher::Missing)
+            QCOMPARE(runningAfterClick, opened.isEmpty() ? 0 : 1);
+        QCOMPARE(openedWhileRunning, opened.isEmpty() ? QStringList() : QStringList { opened });
         if (failure.isEmpty()) {
             QCOMPARE(ModalTestHooks::ShownMessages(), QStringList());
         } else {
@@ -325,15 +364,18 @@ private slots:
     // A press that is dragged off the link before release is no click.
     void releaseOutsideLinkIsNoClick()
     {
-        UrlRecorder desktop({ QStringLiteral("mailto") });
+        FakeLauncher launcher(0);
+        launcher.Release();
         TAboutBox box;
         box.show();
         QTest::mousePress(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 40));
-        QCOMPARE(desktop.opened, QStringList());
+        QCOMPARE(RunningLaunchers(), 0);
         QTest::mousePress(box.AuthorEmail, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(box.AuthorEmail, Qt::LeftButton, {}, QPoint(6, 6));
-        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(RunningLaunchers(), 1);
+        QTRY_COMPARE(RunningLaunchers(), 0);
+        QCOMPARE(launcher.Opened().size(), 1);
     }
 
     void mailTarget_data()

@@ -3,13 +3,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
 #include "platform/core/guard.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/fontdialog.h"
+#include "platform/widgets/fontutil.h"
 
 using namespace ModalTestHooks;
 
@@ -51,6 +56,39 @@ void answerFontDialog(std::function<void(DialogRun&)> steps, bool accept)
         }
         accept ? dialog.accept() : dialog.reject();
     });
+}
+
+// The dialog's three lists, in their order on screen: face, style, size.
+QListView* dialogList(const QFontDialog& dialog, int which)
+{
+    return dialog.findChildren<QListView*>().value(which);
+}
+
+QString listed(const QFontDialog& dialog, int which)
+{
+    const QListView* list = dialogList(dialog, which);
+    return list ? list->currentIndex().data().toString() : QString();
+}
+
+// Clicks a face in the face list, as the user does.
+bool clickFace(const QFontDialog& dialog, const QString& face)
+{
+    QListView* list = dialogList(dialog, 0);
+    if (!list)
+        return false;
+    const QModelIndexList found = list->model()->match(
+        list->model()->index(0, 0), Qt::DisplayRole, face, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    list->scrollTo(found.first());
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+    return list->currentIndex() == found.first();
+}
+
+bool installed(const QString& family)
+{
+    return QFontDatabase::families().contains(family);
 }
 
 QFont chosenFont(
@@ -167,6 +205,135 @@ private Q_SLOTS:
         QVERIFY(dialog.Execute());
         QCOMPARE(pointsShown, shownPoints);
         QCOMPARE(dialog.Font(), before);
+    }
+
+    // The dialog opens on the face, style and size that the controls show:
+    // "Arial" as the face that stands in for it, and the face's own name for
+    // the style (a regular style called "Book" too), never Qt's default face
+    // and its first style.
+    void opensOnWhatTheControlsShow_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("Arial") << "Arial" << false << false << "Regular";
+        QTest::newRow("Arial bold italic") << "Arial" << true << true << "Bold Italic";
+        QTest::newRow("DejaVu Sans") << "DejaVu Sans" << false << false << "Book";
+        QTest::newRow("DejaVu Sans italic") << "DejaVu Sans" << false << true << "Oblique";
+    }
+    void opensOnWhatTheControlsShow()
+    {
+        QFETCH(QString, face);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, style);
+        TFontDialog dialog(TFontDialog::WithEffects);
+        dialog.SetPixelsPerInch(96);
+        dialog.Font().name = face;
+        dialog.Font().bold = bold;
+        dialog.Font().italic = italic;
+        const QString shownFace = QFontInfo(ToQFont(dialog.Font())).family();
+        if (!installed(shownFace) || !QFontDatabase::styles(shownFace).contains(style))
+            QSKIP("the fonts of this test are not installed");
+        QString listedFace;
+        QString listedStyle;
+        QString listedSize;
+        answerFontDialog(
+            [&](DialogRun& run) {
+                listedFace = listed(*run.dialog, 0);
+                listedStyle = listed(*run.dialog, 1);
+                listedSize = listed(*run.dialog, 2);
+            },
+            true);
+        const TFontSpec before = dialog.Font();
+        QVERIFY(dialog.Execute());
+        QCOMPARE(listedFace, shownFace);
+        QCOMPARE(listedStyle, style);
+        QCOMPARE(listedSize, QStringLiteral("10"));
+        QCOMPARE(dialog.Font(), before);
+    }
+
+    // A new face keeps the style the user chose, as far as the face has it;
+    // Qt's dialog alone would take the face's first style.
+    void newFaceKeepsTheStyle_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("boldAfter");
+        QTest::addColumn<bool>("italicAfter");
+        QTest::newRow("regular to Book") << false << false << "DejaVu Sans"
+                                         << "Book" << false << false;
+        QTest::newRow("bold") << true << false << "DejaVu Serif"
+                              << "Bold" << true << false;
+        QTest::newRow("italic to Oblique") << false << true << "DejaVu Sans"
+                                           << "Oblique" << false << true;
+        QTest::newRow("bold italic") << true << true << "Liberation Serif"
+                                     << "Bold Italic" << true << true;
+        QTest::newRow("no italic in the face") << false << true << "DejaVu Math TeX Gyre"
+                                               << "Regular" << false << false;
+    }
+    void newFaceKeepsTheStyle()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, face);
+        QFETCH(QString, style);
+        QFETCH(bool, boldAfter);
+        QFETCH(bool, italicAfter);
+        if (!installed(face) || !installed(QStringLiteral("Liberation Sans")))
+            QSKIP("the fonts of this test are not installed");
+        TFontDialog dialog(TFontDialog::WithoutEffects);
+        dialog.SetPixelsPerInch(96);
+        dialog.Font() = { QStringLiteral("Liberation Sans"), 16, clWindowText, bold, italic };
+        bool clicked = false;
+        QString listedStyle;
+        answerFontDialog(
+            [&](DialogRun& run) {
+                clicked = clickFace(*run.dialog, face);
+                listedStyle = listed(*run.dialog, 1);
+            },
+            true);
+        QVERIFY(dialog.Execute());
+        QVERIFY(clicked);
+        QCOMPARE(listedStyle, style);
+        const TFontSpec expected { face, 16, clWindowText, boldAfter, italicAfter };
+        QCOMPARE(dialog.Font(), expected);
+    }
+
+    // Both dialogs show a sample of the font, the date/time one too, whose
+    // sample shares its row with the effects it does not offer.
+    void sampleShown_data()
+    {
+        QTest::addColumn<bool>("effects");
+        QTest::newRow("file info") << true;
+        QTest::newRow("date/time") << false;
+    }
+    void sampleShown()
+    {
+        QFETCH(bool, effects);
+        TFontDialog dialog(effects ? TFontDialog::WithEffects : TFontDialog::WithoutEffects);
+        dialog.Font().height = 24;
+        bool visible = false;
+        int height = 0;
+        int textHeight = 0;
+        answerFontDialog(
+            [&](DialogRun& run) {
+                const auto* sample
+                    = run.dialog->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+                QVERIFY(sample);
+                visible = sample->isVisible();
+                height = sample->height();
+                textHeight = sample->fontMetrics().height();
+            },
+            false);
+        dialog.Execute();
+        QVERIFY(visible);
+        QVERIFY2(height >= textHeight,
+            qPrintable(
+                QStringLiteral("sample %1 px high for a %2 px text").arg(height).arg(textHeight)));
     }
 
     // Without effects there is no colour box and no underline or strike-out

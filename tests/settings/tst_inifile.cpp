@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <sys/wait.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/inifile.h"
+#include "platform/core/localpath.h"
 #include "testfiles.h"
 
 namespace {
@@ -184,6 +187,13 @@ private Q_SLOTS:
         QTest::newRow("section after a last line without break")
             << true << QByteArray("[Other]\nx=1") << "Arial"
             << QByteArray("[Other]\nx=1\n[Font]\nName=Arial\n");
+        // A lone CR at the end must not become part of the line's value.
+        QTest::newRow("key after a last line ending in a lone CR")
+            << true << QByteArray("[Font]\r\nSize=10\r") << "Arial"
+            << QByteArray("[Font]\r\nSize=10\r\nName=Arial\r\n");
+        QTest::newRow("section after a last line ending in a lone CR")
+            << true << QByteArray("[Other]\r\nx=1\r") << "Arial"
+            << QByteArray("[Other]\r\nx=1\r\n[Font]\r\nName=Arial\r\n");
         QTest::newRow("CRLF kept on replace") << true << QByteArray("[Font]\r\nName=Old\r\n")
                                               << "Arial" << QByteArray("[Font]\r\nName=Arial\r\n");
         QTest::newRow("CRLF for new lines")
@@ -216,6 +226,16 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadIniString(
                      QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("<none>")),
             value);
+        // The other keys read as before.
+        for (const char* key : { "Size", "x" }) {
+            const QString name = QString::fromLatin1(key);
+            const QString section = name == u'x' ? QStringLiteral("Other") : QStringLiteral("Font");
+            QTemporaryDir beforeFolder;
+            const QString beforeFile = beforeFolder.filePath(QStringLiteral("before.ini"));
+            writeBytes(beforeFile, before);
+            QCOMPARE(ini.ReadIniString(section, name, QStringLiteral("<none>")),
+                TIniFile(beforeFile).ReadIniString(section, name, QStringLiteral("<none>")));
+        }
     }
 
     void writeKinds()
@@ -303,6 +323,73 @@ private Q_SLOTS:
             QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Linked"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=Linked\n"));
+    }
+
+    // Root rewriting a user's file gives it back to the user: the new file
+    // takes the old one's owner, group and mode.
+    void rewriteKeepsOwnerGroupAndMode()
+    {
+        if (!isRoot())
+            QSKIP("giving a file to another user needs root");
+        writeBytes(m_files.ini, "[Font]\nName=Old\n");
+        const QByteArray path = QFile::encodeName(m_files.ini);
+        QCOMPARE(::chown(path.constData(), 4321, 4322), 0);
+        QCOMPARE(::chmod(path.constData(), 0604), 0);
+        TIniFile(m_files.ini)
+            .WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
+        struct stat status { };
+        QCOMPARE(::stat(path.constData(), &status), 0);
+        QCOMPARE(status.st_uid, uid_t(4321));
+        QCOMPARE(status.st_gid, gid_t(4322));
+        QCOMPARE(status.st_mode & 07777, mode_t(0604));
+        QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=New\n"));
+    }
+
+    // A save killed half-way leaves its new file behind; the next write
+    // removes such files of processes that are gone (and of this one, which
+    // has no save under way), never one of a save still running, nor
+    // anything else.
+    void writeRemovesLeftovers()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const QString gone = QStringLiteral(".stampkin.ini.%1-abc.new").arg(child);
+        const QString ours = QStringLiteral(".stampkin.ini.%1-def.new").arg(::getpid());
+        const QString running = QStringLiteral(".stampkin.ini.1-ghi.new");
+        const QStringList kept { QStringLiteral(".stampkin.ini.bak"),
+            QStringLiteral(".other.ini.%1-abc.new").arg(child), running,
+            QStringLiteral("stampkin.ini") };
+        for (const QString& name : kept + QStringList { gone, ours })
+            writeBytes(m_files.dir.filePath(name), "x");
+        TIniFile(m_files.ini)
+            .WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
+        QStringList left = m_files.dir.entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = kept;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // A folder whose name is not UTF-8 is written and read by its own bytes.
+    void folderNameNotUtf8()
+    {
+        const QByteArray folder = QFile::encodeName(m_files.dir.path()) + "/caf\xe9-\xff";
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const QString path = DecodeLocalPath(folder + "/stampkin.ini");
+        QCOMPARE(EncodeLocalPath(path), folder + "/stampkin.ini");
+        const TIniFile ini(path);
+        ini.WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
+        QCOMPARE(ini.ReadIniString(QStringLiteral("Font"), QStringLiteral("Name"), QString()),
+            QStringLiteral("New"));
+        struct stat status { };
+        QCOMPARE(::stat((folder + "/stampkin.ini").constData(), &status), 0);
+        QCOMPARE(DisplayLocalPath(path),
+            QString::fromLocal8Bit(QFile::encodeName(m_files.dir.path()))
+                + QStringLiteral("/caf\\xe9-\\xff/stampkin.ini"));
     }
 
     void writeMakesTheFolder()

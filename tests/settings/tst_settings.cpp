@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -369,6 +371,38 @@ private Q_SLOTS:
         QCOMPARE(ToQColor(window.fileInfo.color, QApplication::palette()), painted);
     }
 
+    // A stored size that gives no usable font keeps the font's size (the
+    // design's 13 pixels at the first load); the usable ones are taken.
+    void loadFontSize_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("height");
+        QTest::newRow("0") << QByteArray("0") << 13;
+        QTest::newRow("negative") << QByteArray("-12") << 13;
+        QTest::newRow("most negative") << QByteArray("-2147483648") << 13;
+        QTest::newRow("beyond the dialog's sizes") << QByteArray("513") << 13;
+        QTest::newRow("huge") << QByteArray("2147483647") << 13;
+        QTest::newRow("smallest") << QByteArray("1") << 1;
+        QTest::newRow("largest") << QByteArray("512") << 683;
+        QTest::newRow("usual") << QByteArray("12") << 16;
+    }
+    void loadFontSize()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(int, height);
+        writeBytes(m_files.ini,
+            "[FileInfoFont]\nSize=" + size + "\n[DateTimeFont]\nSize=" + size + "\n");
+        FakeWindow window;
+        LoadSettings(window);
+        QCOMPARE(window.fileInfo.height, height);
+        QCOMPARE(window.dateTime.height, height);
+        // What is saved back is a usable size.
+        QVERIFY(SaveSettings(window));
+        FakeWindow reloaded;
+        LoadSettings(reloaded);
+        QCOMPARE(reloaded.fileInfo.height, height);
+    }
+
     // Whatever the file holds, loading keeps every current value.
     void loadJunk_data()
     {
@@ -558,6 +592,93 @@ private Q_SLOTS:
         QCOMPARE(
             ShownMessages(), QStringList { QStringLiteral("Error: Unable to write to ") + path });
         QVERIFY(!cursorDuringBox);
+    }
+
+    // Any error during the save is a failed save that asks, not only the
+    // layer's own: the window must not close on an out-of-memory error.
+    void saveFailsOnAnyError_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("out of memory") << 0 << "Error: Out of memory";
+        QTest::newRow("standard error") << 1 << "Error: no room";
+        QTest::newRow("anything else") << 2 << "Error: Unknown error";
+    }
+    void saveFailsOnAnyError()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        FakeWindow window;
+        window.onFileInfoFont = [kind] {
+            if (kind == 0)
+                throw std::bad_alloc();
+            if (kind == 1)
+                throw std::length_error("no room");
+            throw 42;
+        };
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(!SaveSettings(window));
+        QCOMPARE(ShownMessages(), QStringList { message });
+        QCOMPARE(readBytes(m_files.ini),
+            QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
+    }
+
+    // A full disk, for real: a small tmpfs filled up. Through the new file
+    // beside the settings (inodes left) or, where no new file can be made
+    // (no inode left), in place. A save that cannot be made whole leaves the
+    // old file byte for byte and asks; one that fits (a page left for the
+    // in-place rewrite) is made. The old file fills its one page exactly, so
+    // that any key written needs a page more.
+    void saveOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("inodesLeft");
+        QTest::addColumn<int>("freePages");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new file, disk full") << true << 0 << false;
+        QTest::newRow("new file, one page free") << true << 1 << false;
+        QTest::newRow("in place, disk full") << false << 0 << false;
+        QTest::newRow("in place, one page free") << false << 1 << true;
+    }
+    void saveOnAFullDisk()
+    {
+        QFETCH(bool, inodesLeft);
+        QFETCH(int, freePages);
+        QFETCH(bool, saved);
+        const QString mountPoint = m_files.dir.filePath(QStringLiteral("disk"));
+        QVERIFY(m_files.dir.mkpath(mountPoint));
+        SmallFileSystem disk;
+        if (const QString reason = disk.Mount(mountPoint, 32, 64); !reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("full-disk save not tested: ") + reason));
+        const QString folder = mountPoint + QStringLiteral("/settings");
+        QVERIFY(QDir().mkpath(folder));
+        const QString ini = folder + QStringLiteral("/stampkin.ini");
+        QByteArray old = "; kept by hand\n[Position]\nLeft=5\n";
+        old += QByteArray(SmallFileSystem::PageSize - old.size() - 1, ';') + '\n';
+        writeBytes(ini, old);
+        QVERIFY(disk.FillBlocks(freePages));
+        if (!inodesLeft)
+            QVERIFY(disk.FillInodes());
+        SetIniFileName(ini);
+
+        if (!saved)
+            Enqueue(ClickButton(QStringLiteral("Cancel")));
+        FakeWindow window;
+        QCOMPARE(SaveSettings(window), saved);
+        if (saved) {
+            QVERIFY(ShownMessages().isEmpty());
+            FakeWindow loaded;
+            loaded.left = 0;
+            LoadSettings(loaded);
+            QCOMPARE(loaded.left, 120);
+            QVERIFY(readBytes(ini).startsWith("; kept by hand\n[Position]\nLeft=120\n"));
+        } else {
+            QCOMPARE(ShownMessages(),
+                QStringList { QStringLiteral("Error: Unable to write to ") + ini });
+            QCOMPARE(readBytes(ini), old);
+        }
+        // No new file is left behind in either case.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("stampkin.ini") });
     }
 
     // Writing stops at the failing key: the keys before it stay written,

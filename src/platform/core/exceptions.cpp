@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/core/exceptions.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
 Exception::Exception(QString message)
@@ -13,4 +15,19 @@ EInOutError::EInOutError(int errorCode, QString message)
     : Exception(std::move(message))
     , m_errorCode(errorCode)
 {
+}
+
+QString CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
 }

@@ -35,3 +35,8 @@ public:
 private:
     int m_errorCode;
 };
+
+// The message of the error being handled; only inside a catch block. An error
+// that is not one of the layer's gets a text of its own kind ("Out of memory"
+// for a failed allocation).
+QString CurrentErrorMessage();

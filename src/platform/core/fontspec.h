@@ -65,3 +65,14 @@ inline int HeightFromPoints(int points, double pixelsPerInch)
 {
     return FontSizeDetail::Scale(points, FontSizeDetail::UsablePixelsPerInch(pixelsPerInch), 72.0);
 }
+
+// The sizes, in points, that give a usable font: those the font dialog can
+// choose. A stored size outside them (0 or below gives a one-pixel font)
+// keeps the font's size as it is.
+inline constexpr int MinFontPoints = 1;
+inline constexpr int MaxFontPoints = 512;
+
+inline bool IsUsableFontSize(int points)
+{
+    return points >= MinFontPoints && points <= MaxFontPoints;
+}

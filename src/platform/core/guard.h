@@ -29,10 +29,8 @@ template <typename F> void RunGuarded(F&& handler) noexcept
         std::forward<F>(handler)();
     } catch (const Exception& error) {
         HandleException(error);
-    } catch (const std::exception& error) {
-        HandleException(Exception(QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        HandleException(Exception(QStringLiteral("Unknown error")));
+        HandleException(Exception(CurrentErrorMessage()));
     }
 }
 

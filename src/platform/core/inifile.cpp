@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/core/inifile.h"
 
+#include <cerrno>
+#include <limits>
 #include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/localpath.h"
 
 namespace {
 
@@ -57,9 +60,6 @@ struct KeyPlace {
     bool sectionFound = false;
     // Just after the section's header or its last key line: a new key goes here.
     qsizetype sectionEnd = 0;
-    // Whether the line before sectionEnd ends in a line break (the last line
-    // of a file may not).
-    bool sectionEndHasBreak = true;
     bool keyFound = false;
     // The key's value runs from after "=" and the blanks that follow it to the
     // end of the line (before any CR of a CRLF line end).
@@ -95,13 +95,11 @@ KeyPlace findKey(const QByteArray& content, const QString& section, const QStrin
                 inSection = true;
                 place.sectionFound = true;
                 place.sectionEnd = next;
-                place.sectionEndHasBreak = lineBreak >= 0;
             }
         } else if (inSection && !line.isEmpty() && line.front() != ';' && line.front() != '#') {
             const qsizetype equals = line.indexOf('=');
             if (equals >= 0) {
                 place.sectionEnd = next;
-                place.sectionEndHasBreak = lineBreak >= 0;
                 if (sameName(trimBlanks(line.first(equals)), key)) {
                     qsizetype valueBegin = first + equals + 1;
                     while (valueBegin < end && isBlank(content[valueBegin]))
@@ -150,60 +148,243 @@ QString limitLength(QString value)
 }
 
 // Reads the file when it is a regular file that can be read; a FIFO or a
-// device at the path is never opened, so that no read can block.
-std::optional<QByteArray> readRegularFile(const QString& fileName)
+// device at the path is never waited for, so that no read can block.
+std::optional<QByteArray> readRegularFile(const QByteArray& path)
 {
-    if (!QFileInfo(fileName).isFile())
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         return std::nullopt;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    std::optional<QByteArray> content;
+    struct stat status { };
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        content.emplace();
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                content.reset();
+                break;
+            }
+            if (got == 0)
+                break;
+            content->append(buffer, got);
+        }
+    }
+    ::close(fd);
+    return content;
 }
 
 [[noreturn]] void raiseUnableToWrite(const QString& fileName)
 {
-    throw Exception(QStringLiteral("Unable to write to %1").arg(fileName));
+    throw Exception(QStringLiteral("Unable to write to %1").arg(DisplayLocalPath(fileName)));
 }
 
-// A file without any write permission bit is marked read-only and stays as it
-// is, even for root; otherwise the user must be allowed to write it, since the
-// rename of the new file over it would ignore the file's own rights.
-bool isWritableFile(const QString& fileName)
+// The file a write goes to: a symbolic link at the path is followed, so that
+// the link stays and its target is rewritten.
+QByteArray targetPath(const QByteArray& path)
 {
-    const QByteArray path = QFile::encodeName(fileName);
     struct stat status { };
-    if (::stat(path.constData(), &status) != 0)
+    if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    return CanonicalLocalPath(path);
+}
+
+QByteArray baseNameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool makeFolders(const QByteArray& folder)
+{
+    struct stat status { };
+    if (::stat(folder.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode);
+    const QByteArray parent = FolderOfLocalPath(folder);
+    if (parent != folder && !makeFolders(parent))
         return false;
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
-        && ::access(path.constData(), W_OK) == 0;
+    return ::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST;
 }
 
-// The current contents of the file to be rewritten (empty for a new file, whose
-// folder is made here); raises when the file may not or cannot be rewritten.
-QByteArray contentsToRewrite(const QString& fileName)
+bool writeAll(int fd, QByteArrayView bytes, off_t offset)
 {
-    const QFileInfo info(fileName);
-    if (info.exists()) {
-        if (!info.isFile() || !isWritableFile(fileName))
-            raiseUnableToWrite(fileName);
-        std::optional<QByteArray> content = readRegularFile(fileName);
-        if (!content)
-            raiseUnableToWrite(fileName);
-        return *std::move(content);
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), size_t(bytes.size()), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        // A write that takes nothing and reports no error would loop forever.
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+        offset += written;
     }
-    if (!QDir().mkpath(info.absolutePath()))
-        raiseUnableToWrite(fileName);
-    return {};
+    return true;
 }
 
-void replaceFile(const QString& fileName, const QByteArray& content)
+// The new file of a save is ".<name>.<pid>-<random>.new" beside the file. A
+// save killed half-way leaves one behind; the process that made it is gone
+// then, and the next save removes it. The file of a save still running in
+// another process is left alone.
+QByteArray temporaryPrefix(const QByteArray& baseName)
 {
-    QSaveFile file(fileName);
-    // A folder that takes no new file may still hold a writable settings file.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    return '.' + baseName + '.';
+}
+
+constexpr char TemporarySuffix[] = ".new";
+
+void removeLeftovers(const QByteArray& folder, const QByteArray& baseName)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = temporaryPrefix(baseName);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(prefix) || !name.endsWith(TemporarySuffix))
+            continue;
+        const QByteArrayView tag = name.sliced(prefix.size());
+        const qsizetype dash = tag.indexOf('-');
+        if (dash <= 0)
+            continue;
+        bool isNumber = false;
+        const qlonglong pid = tag.first(dash).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        // Between two writes this process has no save under way, so a file
+        // of its own is a leftover too.
+        const bool ours = pid == ::getpid();
+        if (!ours && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        struct stat status { };
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Makes the new file; -1 (with errno) when the folder takes none.
+int createTemporary(const QByteArray& folder, const QByteArray& baseName, QByteArray& path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + '/' + temporaryPrefix(baseName) + QByteArray::number(::getpid()) + '-'
+            + QByteArray::number(QRandomGenerator::global()->generate(), 36) + TemporarySuffix;
+        // A file made from scratch gets the umask's mode, as any new file; a
+        // rewritten one gets its old mode in takeOver.
+        const int fd
+            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives the new file the old one's mode, owner and group. False when the
+// owner or group cannot be given (a user rewriting a file of a group of
+// another's, say): the file is then written in place, which keeps them.
+bool takeOver(int fd, const struct stat& old)
+{
+    struct stat made { };
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid)
+        && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After fchown, which clears the set-id bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Rewrites the file in place, for a folder that takes no new file. The room
+// for a longer content is taken before any old byte is touched, so a full
+// disk leaves the file as it was; an error after that puts the old content
+// back as far as it can, and the write fails either way.
+bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QByteArray& old)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != old.size()) {
+        ::close(fd);
+        return false;
+    }
+    const off_t oldSize = off_t(old.size());
+    const off_t newSize = off_t(content.size());
+    if (newSize > oldSize) {
+        bool reserved = ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0;
+        if (!reserved && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+            // Without fallocate the new tail itself takes the room.
+            reserved = writeAll(fd, QByteArrayView(content).sliced(oldSize), oldSize);
+        }
+        if (!reserved) {
+            (void)::ftruncate(fd, oldSize);
+            ::close(fd);
+            return false;
+        }
+    }
+    const bool written = writeAll(fd, content, 0)
+        && (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
+    if (!written) {
+        writeAll(fd, old, 0);
+        (void)::ftruncate(fd, oldSize);
+        ::fsync(fd);
+    }
+    // Linux closes the descriptor even when close reports an error.
+    return ::close(fd) == 0 && written;
+}
+
+// Replaces the file whole: a new file beside it, written, synced, closed and
+// checked at each step, then renamed over the old one. Every write error
+// (a short write, ENOSPC or EDQUOT at write, sync or close) leaves the old
+// file as it was. QSaveFile is not used: in Qt 6.4 its commit() renames a
+// short file over the old one after a failed flush.
+void replaceFile(const QString& fileName, const QByteArray& path, const QByteArray& content,
+    const QByteArray& old, const std::optional<struct stat>& oldStatus)
+{
+    const QByteArray folder = FolderOfLocalPath(path);
+    const QByteArray baseName = baseNameOf(path);
+    removeLeftovers(folder, baseName);
+
+    QByteArray temporary;
+    const int fd = createTemporary(folder, baseName, temporary);
+    if (fd < 0) {
+        // A folder that takes no new file may still hold a writable file.
+        if (oldStatus && rewriteInPlace(path, content, old))
+            return;
         raiseUnableToWrite(fileName);
+    }
+    if (oldStatus && !takeOver(fd, *oldStatus)) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        if (rewriteInPlace(path, content, old))
+            return;
+        raiseUnableToWrite(fileName);
+    }
+    const bool written = writeAll(fd, content, 0) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        raiseUnableToWrite(fileName);
+    }
+    // The rename is on disk once the folder is.
+    if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+// Ends the file's last line before something is put after it: a last line
+// that ends in a lone CR gets the LF that makes it a CRLF, since a second
+// line end would leave that CR in the line's value.
+void endLastLine(QByteArray& content, qsizetype at, const QByteArray& lineBreak)
+{
+    if (at > 0 && content[at - 1] == '\n')
+        return;
+    if (at > 0 && content[at - 1] == '\r')
+        content.insert(at, '\n');
+    else if (at > 0)
+        content.insert(at, lineBreak);
 }
 
 int hexDigit(QChar c)
@@ -228,7 +409,7 @@ TIniFile::TIniFile(QString fileName)
 QString TIniFile::ReadIniString(
     const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const std::optional<QByteArray> content = readRegularFile(m_fileName);
+    const std::optional<QByteArray> content = readRegularFile(EncodeLocalPath(m_fileName));
     if (!content)
         return defaultValue;
     const KeyPlace place = findKey(*content, section, key);
@@ -254,25 +435,43 @@ bool TIniFile::ReadIniBool(const QString& section, const QString& key, bool defa
 void TIniFile::WriteIniString(
     const QString& section, const QString& key, const QString& value) const
 {
-    QByteArray content = contentsToRewrite(m_fileName);
+    const QByteArray path = targetPath(EncodeLocalPath(m_fileName));
+    std::optional<struct stat> oldStatus;
+    QByteArray old;
+    if (struct stat status { }; ::stat(path.constData(), &status) == 0) {
+        // A file without any write permission bit is marked read-only and
+        // stays as it is, even for root; otherwise the user must be allowed
+        // to write it, since the rename over it would ignore its own rights.
+        if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(path.constData(), W_OK) != 0)
+            raiseUnableToWrite(m_fileName);
+        std::optional<QByteArray> content = readRegularFile(path);
+        if (!content)
+            raiseUnableToWrite(m_fileName);
+        old = *std::move(content);
+        oldStatus = status;
+    } else if (errno != ENOENT || !makeFolders(FolderOfLocalPath(path))) {
+        raiseUnableToWrite(m_fileName);
+    }
+
+    QByteArray content = old;
     const KeyPlace place = findKey(content, section, key);
     const QByteArray encoded = encodeValue(value);
     if (place.keyFound) {
         content.replace(place.valueBegin, place.valueEnd - place.valueBegin, encoded);
     } else {
         const QByteArray lineBreak = lineBreakOf(content);
-        QByteArray keyLine = key.toUtf8() + '=' + encoded + lineBreak;
+        const QByteArray keyLine = key.toUtf8() + '=' + encoded + lineBreak;
         if (place.sectionFound) {
-            if (!place.sectionEndHasBreak)
-                keyLine.prepend(lineBreak);
-            content.insert(place.sectionEnd, keyLine);
+            const qsizetype before = content.size();
+            endLastLine(content, place.sectionEnd, lineBreak);
+            content.insert(place.sectionEnd + (content.size() - before), keyLine);
         } else {
-            if (!content.isEmpty() && !content.endsWith('\n'))
-                content += lineBreak;
+            endLastLine(content, content.size(), lineBreak);
             content += '[' + section.toUtf8() + ']' + lineBreak + keyLine;
         }
     }
-    replaceFile(m_fileName, content);
+    replaceFile(m_fileName, path, content, old, oldStatus);
 }
 
 void TIniFile::WriteIniInteger(const QString& section, const QString& key, int value) const

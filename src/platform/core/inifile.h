@@ -11,16 +11,21 @@
 // A TIniFile holds only its path. Every operation goes to the file anew, so
 // creating one never touches the disk and a missing or unreadable file simply
 // reads as empty. Each write replaces the file whole and atomically (a new file
-// beside it, flushed, renamed over the old one, permissions kept), and keeps
-// every line it does not set byte for byte: other sections, other keys,
-// comments, blank lines, line ends and bytes that are not valid UTF-8.
+// beside it, synced, renamed over the old one with the old one's mode, owner
+// and group), or, where the folder takes no new file, rewrites it in place
+// with its room taken first. Any write error leaves the old file byte for
+// byte. A write keeps every line it does not set byte for byte: other
+// sections, other keys, comments, blank lines, line ends and bytes that are
+// not valid UTF-8. The path is a local path (localpath.h): a folder whose
+// name is not UTF-8 works like any other.
 //
 // The format as this reader sees it:
 // - A line whose first non-blank character is "[" starts a section; its name
 //   runs to the next "]" or the line's end. Lines starting with ";" or "#" are
 //   comments. Any other line with an "=" is a key; lines before the first
 //   section belong to none. Blanks around names and values do not count.
-// - Lines end in LF or CRLF; new lines follow the file's first line end.
+// - Lines end in LF or CRLF; new lines follow the file's first line end. A
+//   lone CR at the very end of the file counts as a line end.
 // - Section and key names match ignoring letter case; the first section of a
 //   name, and the first key of a name within it, are the ones read and set.
 // - Values are UTF-8. A value wrapped in double quotes is read without them;

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -46,14 +48,34 @@ constexpr NamedColor ClassicColors[] = {
     { "White", 0xFFFFFF },
 };
 
+// The font as the controls show it: the face the system took for the name
+// ("Arial" shows as its stand-in), that face's style nearest to the stored
+// bold and italic, and the size in whole points. Opening the dialog on the
+// name itself would show a face that is not in its list, and it would fall
+// back to the default face and its first style.
 QFont dialogFont(const TFontSpec& stored, double pixelsPerInch)
 {
-    QFont font(stored.name);
-    font.setPointSize(qMax(1, PointsFromHeight(stored.height, pixelsPerInch)));
-    font.setBold(stored.bold);
-    font.setItalic(stored.italic);
+    const QString family = ShownFamily(stored);
+    const QString style = NearestStyle(family, stored.bold, stored.italic);
+    QFont font = QFontDatabase::font(
+        family, style, qMax(MinFontPoints, PointsFromHeight(stored.height, pixelsPerInch)));
+    // The dialog finds the style by its name; a face whose regular style is
+    // called "Book" would otherwise open on its first style.
+    font.setStyleName(style);
     font.setUnderline(stored.underline);
     font.setStrikeOut(stored.strikeOut);
+    return font;
+}
+
+// The same face, style and size with the style the user chose last, as far
+// as the face has it.
+QFont withStyle(const QFont& current, bool bold, bool italic)
+{
+    const QString style = NearestStyle(current.family(), bold, italic);
+    QFont font = QFontDatabase::font(current.family(), style, current.pointSize());
+    font.setStyleName(style);
+    font.setUnderline(current.underline());
+    font.setStrikeOut(current.strikeOut());
     return font;
 }
 
@@ -68,9 +90,19 @@ QGroupBox* effectsGroup(const QFontDialog& dialog)
     return nullptr;
 }
 
+QGroupBox* sampleGroup(const QFontDialog& dialog)
+{
+    auto* sample = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    return sample ? qobject_cast<QGroupBox*>(sample->parentWidget()) : nullptr;
+}
+
 void hideEffects(const QFontDialog& dialog)
 {
     if (QGroupBox* group = effectsGroup(dialog)) {
+        // The sample shares the effects' row, and would shrink to nothing
+        // without them.
+        if (QGroupBox* sample = sampleGroup(dialog))
+            sample->setMinimumHeight(group->sizeHint().height());
         group->hide();
         return;
     }
@@ -121,6 +153,31 @@ void showColorInSample(const QFontDialog& dialog, const QComboBox& colorBox)
     sample->setPalette(palette);
 }
 
+// Notes that the user is at work in the dialog's face list (a click or a key
+// there), as against a face set by the program.
+class FacePickWatch : public QObject {
+public:
+    FacePickWatch(QAbstractItemView* faceList, bool& picking)
+        : QObject(faceList)
+        , m_picking(picking)
+    {
+        faceList->installEventFilter(this);
+        faceList->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            m_picking = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool& m_picking;
+};
+
 } // namespace
 
 TFontDialog::TFontDialog(Options options, QObject* parent)
@@ -166,13 +223,43 @@ bool TFontDialog::Execute()
             });
     }
 
+    // Qt's dialog picks a new face's first style when the face changes (a
+    // file got Italic=1 that nobody chose): the style the user chose stays,
+    // as far as the new face has it.
+    // The face list is the first of the dialog's lists (face, style, size).
+    bool pickingFace = false;
+    if (const auto lists = dialog.findChildren<QListView*>(); !lists.isEmpty())
+        new FacePickWatch(lists.first(), pickingFace);
+    bool chosenBold = m_font.bold;
+    bool chosenItalic = m_font.italic;
+    QString lastFamily = shown.family();
+    bool restyling = false;
+    QObject::connect(&dialog, &QFontDialog::currentFontChanged, &dialog, [&](const QFont& font) {
+        if (restyling)
+            return;
+        const bool faceChanged = font.family() != lastFamily;
+        lastFamily = font.family();
+        if (!faceChanged || !pickingFace) {
+            chosenBold = IsBold(font);
+            chosenItalic = font.italic();
+            return;
+        }
+        pickingFace = false;
+        const QFont restyled = withStyle(font, chosenBold, chosenItalic);
+        if (IsBold(restyled) == IsBold(font) && restyled.italic() == font.italic())
+            return;
+        restyling = true;
+        dialog.setCurrentFont(restyled);
+        restyling = false;
+    });
+
     auto takeChoice = [this, ppi, &dialog, &shown, colorBox](bool takeColor) {
         const QFont chosen = dialog.currentFont();
         if (chosen.family() != shown.family())
             SetFaceName(m_font, chosen.family());
         if (chosen.pointSize() > 0 && chosen.pointSize() != shown.pointSize())
             m_font.height = HeightFromPoints(chosen.pointSize(), ppi);
-        m_font.bold = chosen.weight() > QFont::Normal;
+        m_font.bold = IsBold(chosen);
         m_font.italic = chosen.style() != QFont::StyleNormal;
         // Without effects the user neither sees nor sets them.
         if (Effects()) {

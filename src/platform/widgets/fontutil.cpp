@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/fontutil.h"
 
+#include <cstdlib>
+#include <limits>
+
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QWidget>
 
 QFont ToQFont(const TFontSpec& stored)
@@ -13,6 +18,36 @@ QFont ToQFont(const TFontSpec& stored)
     font.setUnderline(stored.underline);
     font.setStrikeOut(stored.strikeOut);
     return font;
+}
+
+QString ShownFamily(const TFontSpec& font)
+{
+    return QFontInfo(ToQFont(font)).family();
+}
+
+QString NearestStyle(const QString& family, bool bold, bool italic)
+{
+    const int wantedWeight = bold ? QFont::Bold : QFont::Normal;
+    QString nearest;
+    int nearestDistance = std::numeric_limits<int>::max();
+    const QStringList styles = QFontDatabase::styles(family);
+    for (const QString& style : styles) {
+        // An oblique style slants as italic does; QFontDatabase::italic()
+        // counts only italic ones.
+        const QFont font = QFontDatabase::font(family, style, 12);
+        const int distance = ((font.style() != QFont::StyleNormal) != italic ? 100000 : 0)
+            + std::abs(font.weight() - wantedWeight) * 100 + int(style.size());
+        if (distance < nearestDistance) {
+            nearest = style;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+bool IsBold(const QFont& font)
+{
+    return font.weight() >= QFont::DemiBold;
 }
 
 QColor ToQColor(quint32 color, const QPalette& palette)

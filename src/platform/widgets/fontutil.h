@@ -12,6 +12,16 @@ QFont ToQFont(const TFontSpec& font);
 QColor ToQColor(quint32 color, const QPalette& palette = QPalette());
 // The stored form of a colour picked by the user (always a plain colour).
 quint32 FromQColor(const QColor& color);
+// The face the system shows for the font's name: the stand-in it takes for a
+// face that is not installed ("Liberation Sans" for "Arial").
+QString ShownFamily(const TFontSpec& font);
+// The family's style nearest to bold and italic: the same slant where the
+// family has it, then the weight nearest to normal or bold, then the plainest
+// name ("Book" before "Condensed").
+QString NearestStyle(const QString& family, bool bold, bool italic);
+// Whether a font counts as bold for the stored style: semi-bold and heavier.
+bool IsBold(const QFont& font);
+
 // Gives a control the font and its colour (as the text colour of its palette).
 class QWidget;
 void ApplyFontSpec(QWidget* control, const TFontSpec& font);
