@@ -76,9 +76,23 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyRelease) {
-        if (watched == FileMask && !key->isAutoRepeat())
+        if (watched != FileMask || key->isAutoRepeat())
+            return false;
+        // Only a key pressed in the field counts: the release of an Enter
+        // that closed an error box over the field is not the user's Enter in
+        // it, and applying the mask again would bring the box back.
+        const bool pressedHere = m_keyPressedInMask == key->key();
+        m_keyPressedInMask = 0;
+        if (pressedHere)
             RunGuarded([this, key] { FileMaskKeyUp(key->key(), key->modifiers()); });
         return false;
+    }
+    // A key press is seen first at the focused control, then at its parents.
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+        if (watched == FileMask)
+            m_keyPressedInMask = key->key();
+        else if (watched == QApplication::focusWidget())
+            m_keyPressedInMask = 0;
     }
     return routeKey(key, type == QEvent::ShortcutOverride);
 }

@@ -196,6 +196,8 @@ private:
     TAligner* m_leftAligner = nullptr;
     TAboutBox* AboutBox = nullptr;
     bool m_firstShowDone = false;
+    // The key last pressed while the mask field had the focus (0: none).
+    int m_keyPressedInMask = 0;
 };
 
 // The main window for the error handler's owner; set by its creation.

@@ -98,6 +98,8 @@ void TRadioGroup::SetItemIndex(int index)
 {
     if (index >= 0 && index < m_buttons.size())
         m_buttons[index]->setChecked(true);
+    // Click's handler failed: the caller's event ends too.
+    ThrowPendingError();
 }
 
 QRadioButton* TRadioGroup::Button(int index) const
