@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -68,6 +70,11 @@ bool isAcceleratorLetter(int key)
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick)
+        && watched == windowHandle() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+        && !QApplication::activePopupWidget() && !QApplication::activeModalWidget())
+        return routeRightButton(static_cast<QMouseEvent*>(event));
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class TAboutBox;
 class TAligner;
 class TBitBtn;
@@ -189,8 +190,11 @@ private:
     bool routeKey(QKeyEvent* event, bool overrideOnly);
     void runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
     void runAccelerator(int letter);
+    QWidget* popupControlOf(QWidget* widget) const;
     QMenu* contextMenuOf(QWidget* widget) const;
     void showContextMenu(QWidget* control, const QPoint& position);
+    void showContextMenuAt(QWidget* control, const QPoint& globalPosition);
+    bool routeRightButton(QMouseEvent* event);
 
     TAligner* m_panelAligner = nullptr;
     TAligner* m_leftAligner = nullptr;
