@@ -70,6 +70,8 @@ bool isAcceleratorLetter(int key)
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        WindowFramed();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
             || type == QEvent::MouseButtonDblClick)
         && watched == windowHandle() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton

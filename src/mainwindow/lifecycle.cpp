@@ -159,7 +159,15 @@ void TMainWindow::FormShow()
     SetIniFileName(ResolveIniFileName(ExecutablePathOverride.isEmpty()
             ? QCoreApplication::applicationFilePath()
             : ExecutablePathOverride));
-    LoadSettings(*this);
+    {
+        // The placement read is finished however the load ends.
+        struct PlacementScope {
+            TMainWindow* window;
+            explicit PlacementScope(TMainWindow* w) : window(w) { window->BeginPlacement(); }
+            ~PlacementScope() { window->EndPlacement(); }
+        } placement(this);
+        LoadSettings(*this);
+    }
     ShowTargetDateTime();
     UpdateControls();
     FormShown = true;

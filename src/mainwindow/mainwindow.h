@@ -11,6 +11,8 @@
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
 
+#include <optional>
+
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -200,6 +202,19 @@ private:
     TAligner* m_leftAligner = nullptr;
     TAboutBox* AboutBox = nullptr;
     bool m_firstShowDone = false;
+
+    // Placement: the stored outer bounds wait until the window system has
+    // framed the window (settingsview.cpp).
+    struct TPlacement {
+        std::optional<int> left, top, width, height;
+    };
+    void BeginPlacement();
+    void EndPlacement();
+    void WindowFramed();
+    void applyPlacement();
+    TPlacement m_placement;
+    bool m_loadingPlacement = false;
+    bool m_framed = false;
     // The key last pressed while the mask field had the focus (0: none).
     int m_keyPressedInMask = 0;
 };

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include "filetime/filetime.h"
@@ -31,6 +33,27 @@ void makeThree(WindowFixture& fixture)
     fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10, 0, 0));
     fixture.MakeFile(QStringLiteral("b.txt"), local(1999, 3, 2, 11, 0, 0));
     fixture.MakeFile(QStringLiteral("c.txt"), local(2003, 7, 4, 12, 0, 0));
+}
+
+void writeSettings(WindowFixture& fixture, const QString& position)
+{
+    QFile file(fixture.IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Position]\n" + position.toUtf8());
+}
+
+QRect storedBounds(WindowFixture& fixture)
+{
+    QSettings ini(fixture.IniPath(), QSettings::IniFormat);
+    return QRect(ini.value(QStringLiteral("Position/Left")).toInt(),
+        ini.value(QStringLiteral("Position/Top")).toInt(),
+        ini.value(QStringLiteral("Position/Width")).toInt(),
+        ini.value(QStringLiteral("Position/Height")).toInt());
+}
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QPoint rowCentre(TFileListBox* list, int row)
@@ -211,6 +234,104 @@ private Q_SLOTS:
         QVERIFY(Desktop::Key(QStringLiteral("alt+c")));
         QTRY_COMPARE(ShownMessages().size(), 1);
         QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
+    }
+
+    // The stored bounds are the outer bounds: applied as such, so that
+    // closing and starting again keeps the place and size.
+    void placementIsStable_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("placed") << "Left=100\nTop=120\nWidth=600\nHeight=420\n";
+        QTest::newRow("at the origin") << "Left=0\nTop=0\nWidth=640\nHeight=480\n";
+    }
+    void placementIsStable()
+    {
+        QFETCH(QString, position);
+        WindowFixture fixture;
+        writeSettings(fixture, position);
+        QRect first;
+        for (int run = 0; run < 3; ++run) {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            if (run == 0)
+                first = window.frameGeometry();
+            QCOMPARE(window.frameGeometry(), first);
+            QVERIFY(window.close());
+            fixture.window.reset();
+        }
+        const QRect stored = storedBounds(fixture);
+        QCOMPARE(stored, first);
+        const QStringList keys = position.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(stored, QRect(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(),
+                             keys[2].mid(6).toInt(), keys[3].mid(7).toInt()));
+    }
+
+    // A missing Left or Top keeps the window system's choice for that edge.
+    void missingEdgeKeepsTheSystemsChoice()
+    {
+        WindowFixture fixture;
+        QPoint chosen;
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            chosen = window.frameGeometry().topLeft();
+            fixture.window.reset();
+        }
+        writeSettings(fixture, QStringLiteral("Left=300\n"));
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(300, chosen.y()));
+            fixture.window.reset();
+        }
+        writeSettings(fixture, QStringLiteral("Top=200\n"));
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(chosen.x(), 200));
+    }
+
+    // Closed maximised, the window comes back over the same area with its
+    // frame on the screen; a title bar off every screen comes back onto it;
+    // absurd sizes are held to the screen.
+    void placementStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("title bar above the screen") << "Left=100\nTop=-2000\nWidth=600\nHeight=420\n";
+        QTest::newRow("far right") << "Left=90000\nTop=100\nWidth=600\nHeight=420\n";
+        QTest::newRow("absurd") << "Left=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
+        QTest::newRow("absurd negative") << "Left=-2147483647\nTop=-2147483647\nWidth=-2147483647\nHeight=-2147483647\n";
+    }
+    void placementStaysOnTheScreen()
+    {
+        QFETCH(QString, position);
+        WindowFixture fixture;
+        writeSettings(fixture, position);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        const QRect area = window.screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(window.frameGeometry()), qPrintable(rectText(window.frameGeometry())));
+        QVERIFY(window.width() >= TMainWindow::MinOuterWidth - 8);
+    }
+
+    void maximisedComesBackOverTheSameArea()
+    {
+        WindowFixture fixture;
+        QRect maximised;
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            window.showMaximized();
+            QTRY_VERIFY(window.isMaximized());
+            QTest::qWait(300);
+            maximised = window.frameGeometry();
+            QVERIFY(window.close());
+            fixture.window.reset();
+        }
+        QCOMPARE(storedBounds(fixture), maximised);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        QTRY_COMPARE(window.frameGeometry(), maximised);
+        QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
     }
 };
 
