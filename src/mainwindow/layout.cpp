@@ -118,6 +118,8 @@ void TMainWindow::createLayout()
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
     BtnClose->setAutoDefault(true);
+    // Drawn as the window's default button.
+    BtnChange->setDefault(true);
     m_panelAligner->Add(PnlRight, TAlign::Right);
 
     // The left side: the linked folder and file controls.

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "about/aboutbox.h"
 #include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -332,6 +333,60 @@ private Q_SLOTS:
         QVERIFY(Desktop::ShowActive(window));
         QTRY_COMPARE(window.frameGeometry(), maximised);
         QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
+    }
+
+    // The titles on screen are exactly the dialogs' own: the window manager
+    // shows nothing appended to them.
+    void dialogTitles()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        TAboutBox about;
+        window.SetAboutBox(&about);
+        QStringList titles;
+        auto takeTitle = [&titles](QDialog& dialog) {
+            QTRY_VERIFY(dialog.isVisible());
+            QProcess tool;
+            tool.start(QStringLiteral("xdotool"),
+                { QStringLiteral("getwindowname"), QString::number(dialog.winId()) });
+            tool.waitForFinished(10000);
+            titles.append(QString::fromUtf8(tool.readAllStandardOutput()).trimmed());
+            dialog.close();
+        };
+        Enqueue(takeTitle);
+        MessageDlg(QStringLiteral("Question?"), TMsgDlgType::Confirmation,
+            { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+            TMsgDlgBtn::Cancel);
+        Enqueue(takeTitle);
+        MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
+            TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        Enqueue(takeTitle);
+        window.MnuHlpAboutClick();
+        QCOMPARE(titles,
+            (QStringList { QStringLiteral("Confirm"), QStringLiteral("Error"),
+                QStringLiteral("About") }));
+        QCOMPARE(window.windowHandle()->title(), QStringLiteral("Stampkin"));
+    }
+
+    // The arrow keys wrap around in the mode group.
+    void modeGroupArrowsWrap()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smHighest);
+        window.GrpSetTo->Button(smHighest)->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.GrpSetTo->Button(smHighest)->hasFocus());
+        QVERIFY(Desktop::Key(QStringLiteral("Down")));
+        QTRY_COMPARE(window.SetMode(), smNow);
+        QVERIFY(Desktop::Key(QStringLiteral("Down")));
+        QTRY_COMPARE(window.SetMode(), smNoChange);
+        QVERIFY(window.GrpSetTo->Button(smNoChange)->hasFocus());
+        QVERIFY(Desktop::Key(QStringLiteral("Up")));
+        QTRY_COMPARE(window.SetMode(), smNow);
+        QVERIFY(window.GrpSetTo->Button(smNow)->hasFocus());
     }
 };
 
