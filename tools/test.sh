@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh --test
-jobs=$(nproc)
+jobs=${STAMPKIN_JOBS:-$(nproc)}
 
 echo "== tests"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAMPKIN_WERROR=ON >/dev/null

@@ -74,7 +74,8 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         WindowFramed();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
             || type == QEvent::MouseButtonDblClick)
-        && watched == windowHandle() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+        && watched == windowHandle()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
         && !QApplication::activePopupWidget() && !QApplication::activeModalWidget())
         return routeRightButton(static_cast<QMouseEvent*>(event));
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)

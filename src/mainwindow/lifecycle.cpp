@@ -163,7 +163,11 @@ void TMainWindow::FormShow()
         // The placement read is finished however the load ends.
         struct PlacementScope {
             TMainWindow* window;
-            explicit PlacementScope(TMainWindow* w) : window(w) { window->BeginPlacement(); }
+            explicit PlacementScope(TMainWindow* w)
+                : window(w)
+            {
+                window->BeginPlacement();
+            }
             ~PlacementScope() { window->EndPlacement(); }
         } placement(this);
         LoadSettings(*this);

@@ -44,10 +44,10 @@ const QScreen* nearestScreen(const QRect& outer)
         const QRect area = screen->availableGeometry();
         if (area.intersects(outer))
             return screen;
-        const qint64 dx = qMax<qint64>(0,
-            qMax(qint64(area.left()) - outer.right(), qint64(outer.left()) - area.right()));
-        const qint64 dy = qMax<qint64>(0,
-            qMax(qint64(area.top()) - outer.bottom(), qint64(outer.top()) - area.bottom()));
+        const qint64 dx = qMax<qint64>(
+            0, qMax(qint64(area.left()) - outer.right(), qint64(outer.left()) - area.right()));
+        const qint64 dy = qMax<qint64>(
+            0, qMax(qint64(area.top()) - outer.bottom(), qint64(outer.top()) - area.bottom()));
         if (dx * dx + dy * dy < best) {
             best = dx * dx + dy * dy;
             nearest = screen;
@@ -74,16 +74,23 @@ void TMainWindow::EndPlacement()
         applyPlacement();
         return;
     }
-    // Both edges known: the window system puts the frame there at once.
-    if (m_placement.left && m_placement.top && windowHandle())
-        windowHandle()->setFramePosition(QPoint(*m_placement.left, *m_placement.top));
-    else if (m_placement.left && m_placement.top)
-        move(*m_placement.left, *m_placement.top);
+    // Both edges known: the window system puts the frame there at once (X11
+    // holds coordinates in 16 bits; a far-off place is put right later).
+    if (m_placement.left && m_placement.top) {
+        const QPoint place(qBound(-MaxWindowExtent, *m_placement.left, MaxWindowExtent),
+            qBound(-MaxWindowExtent, *m_placement.top, MaxWindowExtent));
+        if (windowHandle())
+            windowHandle()->setFramePosition(place);
+        else
+            move(place);
+    }
     // The frame is added later; the size is put right once it is known.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 32767, 32767);
     if (m_placement.width || m_placement.height)
-        resize(qBound(minimumWidth(), m_placement.width.value_or(width()), qMax(minimumWidth(), area.width())),
-            qBound(minimumHeight(), m_placement.height.value_or(height()), qMax(minimumHeight(), area.height())));
+        resize(qBound(minimumWidth(), m_placement.width.value_or(width()),
+                   qMax(minimumWidth(), area.width())),
+            qBound(minimumHeight(), m_placement.height.value_or(height()),
+                qMax(minimumHeight(), area.height())));
 }
 
 void TMainWindow::WindowFramed()
@@ -106,7 +113,8 @@ void TMainWindow::applyPlacement()
     // Far-off places are first brought near the screens, so that no edge
     // overflows.
     auto near = [](int edge) { return qBound(-MaxWindowExtent, edge, MaxWindowExtent); };
-    QRect outer(QPoint(near(wanted.left.value_or(frame.left())), near(wanted.top.value_or(frame.top()))),
+    QRect outer(
+        QPoint(near(wanted.left.value_or(frame.left())), near(wanted.top.value_or(frame.top()))),
         frame.size());
 
     // Sizes within the available area of the screen the window goes to, and

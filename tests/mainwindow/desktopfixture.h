@@ -37,13 +37,15 @@ inline bool Xdotool(const QStringList& arguments)
 // Keys in xdotool's names, separated by blanks ("alt+c Return").
 inline bool Key(const QString& keys)
 {
-    return Xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") }
+    return Xdotool(
+        QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") }
         + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 inline bool Type(const QString& text)
 {
-    return Xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
+    return Xdotool(
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
 }
 
 // A click of the given button (1 left, 3 right) at a point of a widget.

@@ -104,8 +104,8 @@ private Q_SLOTS:
         QVERIFY(Desktop::Key(keys));
         QTRY_VERIFY(!question.isEmpty());
 
-        const QDateTime expected = datePicker ? local(2001, 5, 17, 10, 20, 30)
-                                              : local(2001, 5, 3, 17, 20, 30);
+        const QDateTime expected
+            = datePicker ? local(2001, 5, 17, 10, 20, 30) : local(2001, 5, 3, 17, 20, 30);
         QVERIFY2(question.contains(DateToText(DateTimeFromParts(expected.date(), QTime())))
                 && question.contains(
                     TimeToText(DateTimeFromParts(QDate(1899, 12, 30), expected.time()))),
@@ -263,8 +263,9 @@ private Q_SLOTS:
         const QRect stored = storedBounds(fixture);
         QCOMPARE(stored, first);
         const QStringList keys = position.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(stored, QRect(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(),
-                             keys[2].mid(6).toInt(), keys[3].mid(7).toInt()));
+        QCOMPARE(stored,
+            QRect(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(), keys[2].mid(6).toInt(),
+                keys[3].mid(7).toInt()));
     }
 
     // A missing Left or Top keeps the window system's choice for that edge.
@@ -297,10 +298,13 @@ private Q_SLOTS:
     void placementStaysOnTheScreen_data()
     {
         QTest::addColumn<QString>("position");
-        QTest::newRow("title bar above the screen") << "Left=100\nTop=-2000\nWidth=600\nHeight=420\n";
+        QTest::newRow("title bar above the screen")
+            << "Left=100\nTop=-2000\nWidth=600\nHeight=420\n";
         QTest::newRow("far right") << "Left=90000\nTop=100\nWidth=600\nHeight=420\n";
-        QTest::newRow("absurd") << "Left=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
-        QTest::newRow("absurd negative") << "Left=-2147483647\nTop=-2147483647\nWidth=-2147483647\nHeight=-2147483647\n";
+        QTest::newRow("absurd")
+            << "Left=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
+        QTest::newRow("absurd negative")
+            << "Left=-2147483647\nTop=-2147483647\nWidth=-2147483647\nHeight=-2147483647\n";
     }
     void placementStaysOnTheScreen()
     {
@@ -310,7 +314,8 @@ private Q_SLOTS:
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         const QRect area = window.screen()->availableGeometry();
-        QTRY_VERIFY2(area.contains(window.frameGeometry()), qPrintable(rectText(window.frameGeometry())));
+        QTRY_VERIFY2(
+            area.contains(window.frameGeometry()), qPrintable(rectText(window.frameGeometry())));
         QVERIFY(window.width() >= TMainWindow::MinOuterWidth - 8);
     }
 
@@ -364,8 +369,8 @@ private Q_SLOTS:
         Enqueue(takeTitle);
         window.MnuHlpAboutClick();
         QCOMPARE(titles,
-            (QStringList { QStringLiteral("Confirm"), QStringLiteral("Error"),
-                QStringLiteral("About") }));
+            (QStringList {
+                QStringLiteral("Confirm"), QStringLiteral("Error"), QStringLiteral("About") }));
         QCOMPARE(window.windowHandle()->title(), QStringLiteral("Stampkin"));
     }
 

@@ -471,9 +471,8 @@ private Q_SLOTS:
         TMainWindow& window = fixture.Open();
         const QString label = window.DirLabel->text();
         Clear();
-        RunGuarded([&] {
-            window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Path("sub")));
-        });
+        RunGuarded(
+            [&] { window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Path("sub"))); });
         QCOMPARE(ShownMessages(),
             QStringList { QStringLiteral("Stampkin: Invalid argument to date encode.") });
         QCOMPARE(window.FileListBox->Count(), 1);

@@ -116,8 +116,8 @@ private Q_SLOTS:
         MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
             TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
         Enqueue(take);
-        ShowMessageBox(QStringLiteral("Invalid filename."), QStringLiteral("Stampkin"),
-            QMessageBox::Critical);
+        ShowMessageBox(
+            QStringLiteral("Invalid filename."), QStringLiteral("Stampkin"), QMessageBox::Critical);
         QCOMPARE(looks.size(), 2);
         QCOMPARE(looks[0].icon, QMessageBox::Critical);
         QCOMPARE(looks[1].icon, looks[0].icon);

@@ -210,7 +210,8 @@ QPoint TFileListBox::NearestItemPosition(QPoint position) const
     if (!nearest.isValid())
         nearest = position.y() < first.top() ? m_model->index(0) : m_model->index(Count() - 1);
     const QRect row = visualRect(nearest);
-    return QPoint(qBound(row.left(), position.x(), row.right()), qBound(row.top(), y, row.bottom()));
+    return QPoint(
+        qBound(row.left(), position.x(), row.right()), qBound(row.top(), y, row.bottom()));
 }
 
 // The user's selections arrive through these events. A click below the last
