@@ -23,7 +23,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure -j"$jobs" -LE desktop)
-tools/desktop.sh bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
+# libxkbcommon-x11 (behind Qt's xcb plugin) hands strndup names that are not
+# NUL-terminated, which strndup allows but strict_string_checks reports.
+ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
+    tools/desktop.sh bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
 
 if [[ -x tools/fuzz.sh ]]; then
     echo "== fuzzers, a short bounded run"

@@ -70,8 +70,12 @@ bool isAcceleratorLetter(int key)
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
-        WindowFramed();
+    if (!m_framed && watched == windowHandle()
+        && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
+        && windowHandle()->isExposed())
+        WindowShownOnScreen();
+    else if (watched == windowHandle() && (type == QEvent::Move || type == QEvent::Resize))
+        CheckPlacedBounds();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
             || type == QEvent::MouseButtonDblClick)
         && watched == windowHandle()

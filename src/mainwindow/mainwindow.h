@@ -210,11 +210,17 @@ private:
     };
     void BeginPlacement();
     void EndPlacement();
+    void WindowShownOnScreen();
     void WindowFramed();
     void applyPlacement();
     TPlacement m_placement;
     bool m_loadingPlacement = false;
     bool m_framed = false;
+    bool m_frameWait = false;
+    void CheckPlacedBounds();
+    void moveFrameTo(QPoint place);
+    QRect m_placedBounds;
+    int m_placementChecks = 0;
     // The key last pressed while the mask field had the focus (0: none).
     int m_keyPressedInMask = 0;
 };

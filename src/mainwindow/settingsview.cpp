@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/widgets/controls.h"
@@ -23,6 +24,15 @@ QMargins frameMargins(const QWidget* window)
     const QRect inner = window->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// While the window manager is still framing the window, Qt can report a
+// frame that does not surround the client area (1 x 1 at the origin).
+bool frameKnown(const QWidget* window)
+{
+    const QMargins margins = frameMargins(window);
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+        && margins.bottom() >= 0;
 }
 
 // What the bounds read while the settings are loaded, before the window
@@ -79,10 +89,7 @@ void TMainWindow::EndPlacement()
     if (m_placement.left && m_placement.top) {
         const QPoint place(qBound(-MaxWindowExtent, *m_placement.left, MaxWindowExtent),
             qBound(-MaxWindowExtent, *m_placement.top, MaxWindowExtent));
-        if (windowHandle())
-            windowHandle()->setFramePosition(place);
-        else
-            move(place);
+        moveFrameTo(place);
     }
     // The frame is added later; the size is put right once it is known.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 32767, 32767);
@@ -91,6 +98,24 @@ void TMainWindow::EndPlacement()
                    qMax(minimumWidth(), area.width())),
             qBound(minimumHeight(), m_placement.height.value_or(height()),
                 qMax(minimumHeight(), area.height())));
+}
+
+// The window manager frames the window around its mapping, and Qt learns the
+// frame's size a little later; the stored bounds wait for it. Without a
+// window manager (or on a platform without frames) no frame ever comes, and
+// a second's wait ends that.
+void TMainWindow::WindowShownOnScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (frameKnown(this)
+        || (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))) {
+        WindowFramed();
+        return;
+    }
+    if (!m_frameWait) {
+        m_frameWait = true;
+        QTimer::singleShot(1000, this, [this] { WindowFramed(); });
+    }
 }
 
 void TMainWindow::WindowFramed()
@@ -106,8 +131,9 @@ void TMainWindow::applyPlacement()
     const TPlacement wanted = std::exchange(m_placement, TPlacement {});
     if (!wanted.left && !wanted.top && !wanted.width && !wanted.height)
         return;
-    const QRect frame = frameGeometry();
-    const QMargins margins = frameMargins(this);
+    // No frame known (no window manager, or it never told): none counted.
+    const QRect frame = frameKnown(this) ? frameGeometry() : geometry();
+    const QMargins margins = frameKnown(this) ? frameMargins(this) : QMargins();
     const int frameWidth = margins.left() + margins.right();
     const int frameHeight = margins.top() + margins.bottom();
     // Far-off places are first brought near the screens, so that no edge
@@ -141,8 +167,32 @@ void TMainWindow::applyPlacement()
             qBound(nearest.top(), outer.top(),
                 qMax(nearest.top(), nearest.bottom() + 1 - outer.height())));
     }
-    resize(outer.width() - frameWidth, outer.height() - frameHeight);
-    move(outer.topLeft());
+    m_placedBounds = outer;
+    m_placementChecks = 0;
+    // The client area inside the frame, set as such: Qt's own move of a
+    // window goes by the frame it has learnt of, which may lag behind.
+    setGeometry(outer.marginsRemoved(margins));
+    // The window manager may still be busy with the mapping and put its own
+    // place over ours; for a short while the bounds are checked again.
+    QTimer::singleShot(2000, this, [this] { m_placedBounds = QRect(); });
+}
+
+void TMainWindow::CheckPlacedBounds()
+{
+    if (m_placedBounds.isNull() || frameGeometry() == m_placedBounds || !frameKnown(this)
+        || ++m_placementChecks > 5)
+        return;
+    setGeometry(m_placedBounds.marginsRemoved(frameMargins(this)));
+}
+
+// Before the mapping the window system places the frame itself (X11's
+// north-west gravity).
+void TMainWindow::moveFrameTo(QPoint place)
+{
+    if (windowHandle())
+        windowHandle()->setFramePosition(place);
+    else
+        move(place);
 }
 
 int TMainWindow::WindowLeft() const

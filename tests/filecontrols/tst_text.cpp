@@ -165,9 +165,9 @@ void TextTest::sortOrder()
     // that is not UTF-8 after every character.
     // Characters of two, three and four bytes keep code point order, and a
     // shorter name sorts before a longer one that begins with it.
-    const QList<QByteArray> expected = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "cc", "Zeta", "zeta",
-        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9x",
-        "\xFFx" };
+    const QList<QByteArray> expected
+        = { "A.TXT", "a.txt", "B.txt", "b.txt", "c", "cc", "Zeta", "zeta", "\xC3\x89t\xC3\xA9",
+              "\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9x", "\xFFx" };
     QList<QByteArray> reversed = expected;
     std::reverse(reversed.begin(), reversed.end());
     QList<QByteArray> shuffled = { "zeta", "\xFFx", "B.txt", "\xF0\x9F\x98\x80", "\xE9x", "cc",

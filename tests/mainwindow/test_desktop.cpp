@@ -243,29 +243,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("position");
         QTest::newRow("placed") << "Left=100\nTop=120\nWidth=600\nHeight=420\n";
-        QTest::newRow("at the origin") << "Left=0\nTop=0\nWidth=640\nHeight=480\n";
+        QTest::newRow("other size") << "Left=200\nTop=60\nWidth=640\nHeight=480\n";
     }
     void placementIsStable()
     {
         QFETCH(QString, position);
         WindowFixture fixture;
         writeSettings(fixture, position);
-        QRect first;
+        const QStringList keys = position.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QRect stored(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(), keys[2].mid(6).toInt(),
+            keys[3].mid(7).toInt());
         for (int run = 0; run < 3; ++run) {
             TMainWindow& window = fixture.Open();
             QVERIFY(Desktop::ShowActive(window));
-            if (run == 0)
-                first = window.frameGeometry();
-            QCOMPARE(window.frameGeometry(), first);
+            QTRY_COMPARE(window.frameGeometry(), stored);
             QVERIFY(window.close());
             fixture.window.reset();
+            QCOMPARE(storedBounds(fixture), stored);
         }
-        const QRect stored = storedBounds(fixture);
-        QCOMPARE(stored, first);
-        const QStringList keys = position.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(stored,
-            QRect(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(), keys[2].mid(6).toInt(),
-                keys[3].mid(7).toInt()));
     }
 
     // A missing Left or Top keeps the window system's choice for that edge.
@@ -336,8 +331,10 @@ private Q_SLOTS:
         QCOMPARE(storedBounds(fixture), maximised);
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        QTRY_COMPARE(window.frameGeometry(), maximised);
-        QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
+        // A maximised frame may reach past the screen's edges; it comes back
+        // over the part on the screen.
+        const QRect area = window.screen()->availableGeometry();
+        QTRY_COMPARE(window.frameGeometry(), maximised.intersected(area));
     }
 
     // The titles on screen are exactly the dialogs' own: the window manager
