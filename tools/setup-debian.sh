@@ -13,6 +13,9 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(desktop-file-utils appstream clang libclang-rt-dev libbenchmark-dev coreutils
         e2fsprogs util-linux)
+    # The window tests that need a desktop: an X server, a window manager,
+    # real input (tools/desktop.sh) and Qt's xcb platform plugin.
+    packages+=(xvfb openbox xdotool x11-utils libqt6gui6 libxcb-cursor0)
 fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
 if [[ "${1:-}" == "--icons" ]]; then

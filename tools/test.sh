@@ -6,14 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh --test
-jobs=$(nproc)
+jobs=${STAMPKIN_JOBS:-$(nproc)}
 
 echo "== tests"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAMPKIN_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs")
+(cd build-test && ctest --output-on-failure -j"$jobs" -LE desktop)
 # Tests that could not run here (a tmpfs that cannot be mounted, say) say why.
 grep -h '^SKIP' build-test/Testing/Temporary/LastTest.log || true
+echo "== window tests on a desktop (Xvfb and openbox)"
+# One at a time: they share the desktop's keyboard focus and pointer.
+tools/desktop.sh bash -c 'cd build-test && ctest --output-on-failure -L desktop'
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTAMPKIN_WERROR=ON -DSTAMPKIN_SANITIZE=ON >/dev/null
@@ -21,7 +24,11 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE desktop)
+# libxkbcommon-x11 (behind Qt's xcb plugin) hands strndup names that are not
+# NUL-terminated, which strndup allows but strict_string_checks reports.
+ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
+    tools/desktop.sh bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
 
 if [[ -x tools/fuzz.sh ]]; then
     echo "== fuzzers, a short bounded run"

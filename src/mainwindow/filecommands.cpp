@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/filelistbox.h"
 
@@ -14,6 +15,7 @@ void TMainWindow::ApplyFileMask()
     if (FileMask->text().isEmpty())
         FileMask->setText(QStringLiteral("*.*"));
     FileListBox->SetMask(FileMask->text());
+    ThrowPendingError();
     ShowTargetDateTime();
     UpdateControls();
 }

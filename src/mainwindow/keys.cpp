@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -68,6 +70,18 @@ bool isAcceleratorLetter(int key)
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (!m_framed && watched == windowHandle()
+        && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
+        && windowHandle()->isExposed())
+        WindowShownOnScreen();
+    else if (watched == windowHandle() && (type == QEvent::Move || type == QEvent::Resize))
+        CheckPlacedBounds();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick)
+        && watched == windowHandle()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+        && !QApplication::activePopupWidget() && !QApplication::activeModalWidget())
+        return routeRightButton(static_cast<QMouseEvent*>(event));
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -76,9 +90,23 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyRelease) {
-        if (watched == FileMask && !key->isAutoRepeat())
+        if (watched != FileMask || key->isAutoRepeat())
+            return false;
+        // Only a key pressed in the field counts: the release of an Enter
+        // that closed an error box over the field is not the user's Enter in
+        // it, and applying the mask again would bring the box back.
+        const bool pressedHere = m_keyPressedInMask == key->key();
+        m_keyPressedInMask = 0;
+        if (pressedHere)
             RunGuarded([this, key] { FileMaskKeyUp(key->key(), key->modifiers()); });
         return false;
+    }
+    // A key press is seen first at the focused control, then at its parents.
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+        if (watched == FileMask)
+            m_keyPressedInMask = key->key();
+        else if (watched == QApplication::focusWidget())
+            m_keyPressedInMask = 0;
     }
     return routeKey(key, type == QEvent::ShortcutOverride);
 }

@@ -118,6 +118,8 @@ void TMainWindow::createLayout()
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
     BtnClose->setAutoDefault(true);
+    // Drawn as the window's default button.
+    BtnChange->setDefault(true);
     m_panelAligner->Add(PnlRight, TAlign::Right);
 
     // The left side: the linked folder and file controls.
@@ -244,29 +246,55 @@ void TMainWindow::createPopupMenus()
     }
 }
 
-QMenu* TMainWindow::contextMenuOf(QWidget* widget) const
+QWidget* TMainWindow::popupControlOf(QWidget* widget) const
 {
     for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        if (w == FileListBox)
-            return PopFiles;
-        if (w == DirectoryListBox || w == DriveComboBox || w == FileMask)
-            return PopFileInfo;
-        if (w == DatePicker)
-            return PopDate;
+        if (w == FileListBox || w == DirectoryListBox || w == DriveComboBox || w == FileMask
+            || w == DatePicker)
+            return w;
     }
     return nullptr;
 }
 
+QMenu* TMainWindow::contextMenuOf(QWidget* widget) const
+{
+    QWidget* control = popupControlOf(widget);
+    if (control == FileListBox)
+        return PopFiles;
+    if (control == DatePicker)
+        return PopDate;
+    return control ? PopFileInfo : nullptr;
+}
+
 void TMainWindow::showContextMenu(QWidget* control, const QPoint& position)
 {
-    QMenu* menu = contextMenuOf(control);
-    if (!menu)
-        return;
     // Scroll areas report the position in their viewport.
     QWidget* origin = control;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
         origin = area->viewport();
-    menu->exec(origin->mapToGlobal(position));
+    showContextMenuAt(control, origin->mapToGlobal(position));
+}
+
+void TMainWindow::showContextMenuAt(QWidget* control, const QPoint& globalPosition)
+{
+    // Not a nested loop: the click that opened it is still being delivered.
+    if (QMenu* menu = contextMenuOf(control))
+        menu->popup(globalPosition);
+}
+
+bool TMainWindow::routeRightButton(QMouseEvent* event)
+{
+    // Taken before Qt gives the control the focus and lets it select: a
+    // right click only opens the control's popup. Moving the focus would
+    // apply a typed mask, and the file list would select the clicked item,
+    // so that the popup's Change would work on another selection.
+    QWidget* control = popupControlOf(childAt(event->position().toPoint()));
+    if (!control || !control->isEnabled())
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        showContextMenuAt(control, event->globalPosition().toPoint());
+    event->accept();
+    return true;
 }
 
 void TMainWindow::setTabOrder()

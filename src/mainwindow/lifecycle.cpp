@@ -162,7 +162,19 @@ void TMainWindow::FormShow()
     // not send the settings elsewhere.
     SetIniFileName(ResolveIniFileName(
         ExecutablePathOverride.isEmpty() ? ExecutableLocalPath() : ExecutablePathOverride));
-    LoadSettings(*this);
+    {
+        // The placement read is finished however the load ends.
+        struct PlacementScope {
+            TMainWindow* window;
+            explicit PlacementScope(TMainWindow* w)
+                : window(w)
+            {
+                window->BeginPlacement();
+            }
+            ~PlacementScope() { window->EndPlacement(); }
+        } placement(this);
+        LoadSettings(*this);
+    }
     ShowTargetDateTime();
     UpdateControls();
     FormShown = true;

@@ -16,6 +16,8 @@
 
 #include <time.h>
 
+#include <optional>
+
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -28,6 +30,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class TAboutBox;
 class TAligner;
 class TBitBtn;
@@ -209,13 +212,37 @@ private:
     bool routeKey(QKeyEvent* event, bool overrideOnly);
     void runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
     void runAccelerator(int letter);
+    QWidget* popupControlOf(QWidget* widget) const;
     QMenu* contextMenuOf(QWidget* widget) const;
     void showContextMenu(QWidget* control, const QPoint& position);
+    void showContextMenuAt(QWidget* control, const QPoint& globalPosition);
+    bool routeRightButton(QMouseEvent* event);
 
     TAligner* m_panelAligner = nullptr;
     TAligner* m_leftAligner = nullptr;
     TAboutBox* AboutBox = nullptr;
     bool m_firstShowDone = false;
+
+    // Placement: the stored outer bounds wait until the window system has
+    // framed the window (settingsview.cpp).
+    struct TPlacement {
+        std::optional<int> left, top, width, height;
+    };
+    void BeginPlacement();
+    void EndPlacement();
+    void WindowShownOnScreen();
+    void WindowFramed();
+    void applyPlacement();
+    TPlacement m_placement;
+    bool m_loadingPlacement = false;
+    bool m_framed = false;
+    bool m_frameWait = false;
+    void CheckPlacedBounds();
+    void moveFrameTo(QPoint place);
+    QRect m_placedBounds;
+    int m_placementChecks = 0;
+    // The key last pressed while the mask field had the focus (0: none).
+    int m_keyPressedInMask = 0;
 };
 
 // The main window for the error handler's owner; set by its creation.

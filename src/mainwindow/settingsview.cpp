@@ -3,8 +3,14 @@
 // bounds, the folder pane width and the two display fonts.
 #include "mainwindow/mainwindow.h"
 
+#include <limits>
+#include <utility>
+
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/fontdialog.h"
@@ -19,45 +25,227 @@ QMargins frameMargins(const QWidget* window)
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
         outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
-// Stored sizes are applied as they are, but no window system holds a window
-// larger than this (X11 counts sizes in 16 bits), and Qt's styles crash
-// painting controls of absurd sizes. The minimum size still holds as well.
+
+// While the window manager is still framing the window, Qt can report a
+// frame that does not surround the client area (1 x 1 at the origin).
+bool frameKnown(const QWidget* window)
+{
+    const QMargins margins = frameMargins(window);
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+        && margins.bottom() >= 0;
+}
+
+// What the bounds read while the settings are loaded, before the window
+// system has placed the window: "nothing chosen yet". A key that is missing
+// gives it back as its default, and that side keeps the window system's
+// choice.
+constexpr int Unplaced = std::numeric_limits<int>::min();
+
+// No window system holds a window larger than this (X11 counts sizes in 16
+// bits), and Qt's styles crash painting controls of absurd sizes.
 constexpr int MaxWindowExtent = 32767;
+
+// The screen whose available area is nearest to the rectangle.
+const QScreen* nearestScreen(const QRect& outer)
+{
+    const QScreen* nearest = QGuiApplication::primaryScreen();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.intersects(outer))
+            return screen;
+        const qint64 dx = qMax<qint64>(
+            0, qMax(qint64(area.left()) - outer.right(), qint64(outer.left()) - area.right()));
+        const qint64 dy = qMax<qint64>(
+            0, qMax(qint64(area.top()) - outer.bottom(), qint64(outer.top()) - area.bottom()));
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    return nearest;
+}
 } // namespace
+
+// The stored bounds are the window's outer bounds. Before the window system
+// has framed the window they cannot be applied as such (the frame is not
+// known), so they are kept and applied once it has: otherwise each run would
+// put the stored outer bounds on the client area and the window would creep
+// up by its title bar and grow at every start.
+void TMainWindow::BeginPlacement()
+{
+    m_loadingPlacement = !m_framed;
+}
+
+void TMainWindow::EndPlacement()
+{
+    m_loadingPlacement = false;
+    if (m_framed) {
+        applyPlacement();
+        return;
+    }
+    // Both edges known: the window system puts the frame there at once (X11
+    // holds coordinates in 16 bits; a far-off place is put right later).
+    if (m_placement.left && m_placement.top) {
+        const QPoint place(qBound(-MaxWindowExtent, *m_placement.left, MaxWindowExtent),
+            qBound(-MaxWindowExtent, *m_placement.top, MaxWindowExtent));
+        moveFrameTo(place);
+    }
+    // The frame is added later; the size is put right once it is known.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 32767, 32767);
+    if (m_placement.width || m_placement.height)
+        resize(qBound(minimumWidth(), m_placement.width.value_or(width()),
+                   qMax(minimumWidth(), area.width())),
+            qBound(minimumHeight(), m_placement.height.value_or(height()),
+                qMax(minimumHeight(), area.height())));
+}
+
+// The window manager frames the window around its mapping, and Qt learns the
+// frame's size a little later; the stored bounds wait for it. Without a
+// window manager (or on a platform without frames) no frame ever comes, and
+// a second's wait ends that.
+void TMainWindow::WindowShownOnScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (frameKnown(this)
+        || (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))) {
+        WindowFramed();
+        return;
+    }
+    if (!m_frameWait) {
+        m_frameWait = true;
+        QTimer::singleShot(1000, this, [this] { WindowFramed(); });
+    }
+}
+
+void TMainWindow::WindowFramed()
+{
+    if (m_framed)
+        return;
+    m_framed = true;
+    applyPlacement();
+}
+
+void TMainWindow::applyPlacement()
+{
+    const TPlacement wanted = std::exchange(m_placement, TPlacement {});
+    if (!wanted.left && !wanted.top && !wanted.width && !wanted.height)
+        return;
+    // No frame known (no window manager, or it never told): none counted.
+    const QRect frame = frameKnown(this) ? frameGeometry() : geometry();
+    const QMargins margins = frameKnown(this) ? frameMargins(this) : QMargins();
+    const int frameWidth = margins.left() + margins.right();
+    const int frameHeight = margins.top() + margins.bottom();
+    // Far-off places are first brought near the screens, so that no edge
+    // overflows.
+    auto near = [](int edge) { return qBound(-MaxWindowExtent, edge, MaxWindowExtent); };
+    QRect outer(
+        QPoint(near(wanted.left.value_or(frame.left())), near(wanted.top.value_or(frame.top()))),
+        frame.size());
+
+    // Sizes within the available area of the screen the window goes to, and
+    // not below the window's minimum.
+    const QRect area = nearestScreen(outer)->availableGeometry();
+    auto outerSize = [](std::optional<int> size, int current, int minimum, int available) {
+        return int(qMax<qint64>(minimum, qMin<qint64>(size.value_or(current), available)));
+    };
+    outer.setWidth(
+        outerSize(wanted.width, frame.width(), minimumWidth() + frameWidth, area.width()));
+    outer.setHeight(
+        outerSize(wanted.height, frame.height(), minimumHeight() + frameHeight, area.height()));
+
+    // The title bar must stay reachable: a place that puts it off every
+    // screen moves onto the nearest one.
+    const QRect titleBar(outer.topLeft(), QSize(outer.width(), qMax(1, margins.top())));
+    bool reachable = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        reachable = reachable || screen->availableGeometry().intersects(titleBar);
+    if (!reachable) {
+        const QRect nearest = nearestScreen(titleBar)->availableGeometry();
+        outer.moveTo(qBound(nearest.left(), outer.left(),
+                         qMax(nearest.left(), nearest.right() + 1 - outer.width())),
+            qBound(nearest.top(), outer.top(),
+                qMax(nearest.top(), nearest.bottom() + 1 - outer.height())));
+    }
+    m_placedBounds = outer;
+    m_placementChecks = 0;
+    // The client area inside the frame, set as such: Qt's own move of a
+    // window goes by the frame it has learnt of, which may lag behind.
+    setGeometry(outer.marginsRemoved(margins));
+    // The window manager may still be busy with the mapping and put its own
+    // place over ours; for a short while the bounds are checked again.
+    QTimer::singleShot(2000, this, [this] { m_placedBounds = QRect(); });
+}
+
+void TMainWindow::CheckPlacedBounds()
+{
+    if (m_placedBounds.isNull() || frameGeometry() == m_placedBounds || !frameKnown(this)
+        || ++m_placementChecks > 5)
+        return;
+    setGeometry(m_placedBounds.marginsRemoved(frameMargins(this)));
+}
+
+// Before the mapping the window system places the frame itself (X11's
+// north-west gravity).
+void TMainWindow::moveFrameTo(QPoint place)
+{
+    if (windowHandle())
+        windowHandle()->setFramePosition(place);
+    else
+        move(place);
+}
 
 int TMainWindow::WindowLeft() const
 {
-    return frameGeometry().left();
+    if (m_loadingPlacement)
+        return m_placement.left.value_or(Unplaced);
+    return m_placement.left.value_or(frameGeometry().left());
 }
 void TMainWindow::SetWindowLeft(int value)
 {
-    move(value, frameGeometry().top());
+    if (value != Unplaced)
+        m_placement.left = value;
+    if (!m_loadingPlacement)
+        EndPlacement();
 }
 int TMainWindow::WindowTop() const
 {
-    return frameGeometry().top();
+    if (m_loadingPlacement)
+        return m_placement.top.value_or(Unplaced);
+    return m_placement.top.value_or(frameGeometry().top());
 }
 void TMainWindow::SetWindowTop(int value)
 {
-    move(frameGeometry().left(), value);
+    if (value != Unplaced)
+        m_placement.top = value;
+    if (!m_loadingPlacement)
+        EndPlacement();
 }
 int TMainWindow::WindowWidth() const
 {
-    return frameGeometry().width();
+    if (m_loadingPlacement)
+        return m_placement.width.value_or(Unplaced);
+    return m_placement.width.value_or(frameGeometry().width());
 }
 void TMainWindow::SetWindowWidth(int value)
 {
-    const QMargins frame = frameMargins(this);
-    resize(qMin(value - frame.left() - frame.right(), MaxWindowExtent), height());
+    if (value != Unplaced)
+        m_placement.width = value;
+    if (!m_loadingPlacement)
+        EndPlacement();
 }
 int TMainWindow::WindowHeight() const
 {
-    return frameGeometry().height();
+    if (m_loadingPlacement)
+        return m_placement.height.value_or(Unplaced);
+    return m_placement.height.value_or(frameGeometry().height());
 }
 void TMainWindow::SetWindowHeight(int value)
 {
-    const QMargins frame = frameMargins(this);
-    resize(width(), qMin(value - frame.top() - frame.bottom(), MaxWindowExtent));
+    if (value != Unplaced)
+        m_placement.height = value;
+    if (!m_loadingPlacement)
+        EndPlacement();
 }
 int TMainWindow::DirWidth() const
 {

@@ -12,6 +12,21 @@
 #include "platform/widgets/filelistbox.h"
 #include "settings/settings.h"
 
+namespace {
+// A control disabled while it has the focus gives the focus to the window
+// itself, where no key presses or changes anything until the user moves
+// it. Qt would pass it on to the next control: after Change that is Exit,
+// and the next Enter would close the program.
+void setEnabledKeepingFocusSafe(QWidget* control, bool enabled)
+{
+    QWidget* window = control->window();
+    QWidget* focus = window->focusWidget();
+    if (!enabled && focus && (focus == control || control->isAncestorOf(focus)))
+        window->setFocus(Qt::OtherFocusReason);
+    control->setEnabled(enabled);
+}
+} // namespace
+
 TSetMode TMainWindow::SetMode() const
 {
     return static_cast<TSetMode>(GrpSetTo->ItemIndex());
@@ -83,9 +98,9 @@ void TMainWindow::ShowTargetDateTime()
 void TMainWindow::UpdateControls()
 {
     const TSetMode mode = SetMode();
-    BtnChange->setEnabled(mode != smNoChange && FileListBox->Count() > 0);
-    DatePicker->setEnabled(mode == smSpecified);
-    TimePicker->setEnabled(mode == smSpecified);
+    setEnabledKeepingFocusSafe(BtnChange, mode != smNoChange && FileListBox->Count() > 0);
+    setEnabledKeepingFocusSafe(DatePicker, mode == smSpecified);
+    setEnabledKeepingFocusSafe(TimePicker, mode == smSpecified);
     Timer->SetEnabled(mode == smNow);
     DatePicker->SetDateMode(DropDownCalendar() ? TDateMode::ComboBox : TDateMode::UpDown);
 }
@@ -97,6 +112,15 @@ void TMainWindow::TimerTimer()
     // the ticks then follow the time of day only and the day stays the last
     // one the picker holds. (Switching to Now with such a clock reports the
     // error once and, as the error ends that event, leaves the timer off.)
+    //
+    // The timer runs only in Now. An error that ended a mode change before
+    // UpdateControls could stop it leaves it running in another mode: its
+    // tick then stops it and does nothing else, rather than repeat the
+    // failed refresh (and its error box) every second.
+    if (SetMode() != smNow) {
+        Timer->SetEnabled(false);
+        return;
+    }
     const TDateTime now = CurrentDateTime();
     if (!DatePicker->AcceptsDay(now)) {
         TimePicker->SetDateTime(now);

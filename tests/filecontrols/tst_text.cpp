@@ -66,6 +66,7 @@ void TextTest::maskPattern_data()
     QTest::newRow("*. needs its dot") << "*." << QByteArray("a") << false;
     QTest::newRow("*. with dot") << "*." << QByteArray("a.") << true;
     QTest::newRow("* at the start, empty run") << "*x" << QByteArray("x") << true;
+    QTest::newRow("* at the end, empty run") << "abc*" << QByteArray("abc") << true;
     QTest::newRow("star backtracks") << "*a*b" << QByteArray("aXbYb") << true;
     QTest::newRow("star cannot skip the end") << "a*b" << QByteArray("aXbY") << false;
     QTest::newRow("* in the name is a character") << "a?" << QByteArray("a*") << true;

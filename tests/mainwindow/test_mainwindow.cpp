@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 
 #include "about/aboutbox.h"
 #include "platform/core/guard.h"
@@ -356,6 +357,30 @@ private Q_SLOTS:
         // The drive shown is already the folder's: nothing changes.
         QCOMPARE(window.DriveComboBox->Drive(), drive);
         QCOMPARE(driveChanges.count(), 0);
+    }
+
+    // The look of the right column: both bitmap buttons' pictures 8 pixels
+    // from the left edge and 4 left of the caption, so that they line up;
+    // Change drawn as the default button; the first mode item clear of the
+    // group's frame and caption.
+    void rightColumnLook()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        for (TBitBtn* button : { window.BtnChange, window.BtnClose }) {
+            QCOMPARE(button->PictureRect().left(), 8);
+            QCOMPARE(button->CaptionRect().left(), button->PictureRect().right() + 1 + 4);
+        }
+        QVERIFY(window.BtnChange->isDefault());
+        QStyleOptionGroupBox option;
+        option.initFrom(window.GrpSetTo);
+        option.text = window.GrpSetTo->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect inside = window.GrpSetTo->style()->subControlRect(
+            QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, window.GrpSetTo);
+        QVERIFY2(window.GrpSetTo->Button(0)->geometry().top() > inside.top(),
+            qPrintable(QString::number(inside.top())));
+        QVERIFY(window.GrpSetTo->Button(4)->geometry().bottom() < inside.bottom());
     }
 };
 

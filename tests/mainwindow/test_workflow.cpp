@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
+#include "platform/core/guard.h"
 #include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/filelistbox.h"
 #include "windowfixture.h"
 
@@ -432,6 +435,68 @@ private Q_SLOTS:
         QCOMPARE(window.FileListBox->SelCount(), 3);
         QCOMPARE(shown(window), local(2001, 5, 1, 10));
         QCOMPARE(QApplication::focusWidget(), window.FileListBox);
+    }
+
+    // An error in the file list's change notification ends the event that
+    // raised it, and is shown once: a mask applied with Enter, and the Enter
+    // that dismisses the box (its release lands in the mask field) does not
+    // apply the mask again.
+    void errorInNotificationEndsTheMask()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10));
+        TMainWindow& window = fixture.Open();
+        // Listed first, with a date no file date can hold.
+        fixture.MakeFile(QStringLiteral("0old.txt"), local(1975, 1, 1));
+        Clear();
+        Enqueue(PressKey(Qt::Key_Return));
+        window.FileMask->setText(QStringLiteral("*"));
+        QTest::keyClick(window.FileMask, Qt::Key_Return);
+        QCOMPARE(window.FileListBox->Count(), 2);
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Stampkin: Invalid argument to date encode.") });
+        QTest::keyRelease(window.FileMask, Qt::Key_Return);
+        QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(UnansweredCount(), 0);
+    }
+
+    // The same error in a folder change ends it before the label and the
+    // control states.
+    void errorInNotificationEndsTheFolderChange()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10));
+        QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("sub")));
+        fixture.MakeFile(QStringLiteral("sub/0old.txt"), local(1975, 1, 1));
+        TMainWindow& window = fixture.Open();
+        const QString label = window.DirLabel->text();
+        Clear();
+        RunGuarded(
+            [&] { window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Path("sub"))); });
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Stampkin: Invalid argument to date encode.") });
+        QCOMPARE(window.FileListBox->Count(), 1);
+        QCOMPARE(window.DirLabel->text(), label);
+    }
+
+    // A failed switch back from Now leaves the timer on; its next tick stops
+    // it and shows nothing.
+    void timerTickOutsideNowStopsIt()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10));
+        TMainWindow& window = fixture.Open();
+        SetClock([] { return At(2020, 6, 1, 12); });
+        window.GrpSetTo->SetItemIndex(smNow);
+        QVERIFY(window.Timer->Enabled());
+        QVERIFY(QFile::remove(fixture.Path(QStringLiteral("a.txt"))));
+        Clear();
+        window.GrpSetTo->SetItemIndex(smNoChange);
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY(window.Timer->Enabled());
+        Q_EMIT window.Timer->Timer();
+        QVERIFY(!window.Timer->Enabled());
+        QCOMPARE(ShownMessages().size(), 1);
     }
 };
 

@@ -90,6 +90,41 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages(),
             QStringList { QStringLiteral("Stampkin: failed to launch web browser") });
     }
+
+    // The two error boxes of the error handler, "Drive not ready" and the
+    // default display, look alike: the same icon and the same OK button.
+    void errorBoxesLookAlike()
+    {
+        struct Look {
+            QMessageBox::Icon icon;
+            QMessageBox::StandardButtons standard;
+            QStringList captions;
+            bool iconsOnButtons;
+        };
+        QList<Look> looks;
+        auto take = [&looks](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            Look look { box.icon(), box.standardButtons(), {}, false };
+            for (QAbstractButton* button : box.buttons()) {
+                look.captions.append(button->text());
+                look.iconsOnButtons = look.iconsOnButtons || !button->icon().isNull();
+            }
+            looks.append(look);
+            box.defaultButton()->click();
+        };
+        Enqueue(take);
+        MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
+            TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        Enqueue(take);
+        ShowMessageBox(
+            QStringLiteral("Invalid filename."), QStringLiteral("Stampkin"), QMessageBox::Critical);
+        QCOMPARE(looks.size(), 2);
+        QCOMPARE(looks[0].icon, QMessageBox::Critical);
+        QCOMPARE(looks[1].icon, looks[0].icon);
+        QCOMPARE(looks[1].standard, looks[0].standard);
+        QCOMPARE(looks[1].captions, looks[0].captions);
+        QCOMPARE(looks[1].iconsOnButtons, looks[0].iconsOnButtons);
+    }
 };
 
 QTEST_MAIN(TestDialogs)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -23,15 +24,50 @@ void SetFallbackExceptionHandler(ExceptionHandler handler);
 // the handler itself is dropped, as the event loop would drop it.
 void HandleException(const Exception& error) noexcept;
 
+// Guards nest: a handler that runs inside another handler's event (a list's
+// change notification fired by a folder change the user started) is an
+// inner guard. Its error must end the outer event too, but it may not be
+// thrown through the Qt code that called the inner handler. So the inner
+// guard keeps the error as the event's pending error and returns; the
+// program's own code that raised the notification calls ThrowPendingError
+// right after it, which carries the error on up to the outermost guard.
+// Only the outermost guard reports, once. A guard inside a nested event loop
+// (a modal dialog's) is the outermost one of its own events.
+class TGuardScope {
+public:
+    TGuardScope() noexcept;
+    ~TGuardScope();
+    TGuardScope(const TGuardScope&) = delete;
+    TGuardScope& operator=(const TGuardScope&) = delete;
+    bool Outermost() const { return m_outermost; }
+    // An error that left the guarded handler: reported when this guard is
+    // the outermost one, kept as the pending error otherwise.
+    void Fail(const Exception& error, std::exception_ptr raised) noexcept;
+    // At the end of the outermost guard: an error that an inner guard kept
+    // but that no code carried on up is reported now.
+    void Finish() noexcept;
+
+private:
+    int m_savedLevel;
+    bool m_outermost;
+};
+
+// Throws the pending error of the running event, if an inner guard kept one.
+void ThrowPendingError();
+// Whether an inner guard kept an error that was not yet carried on up.
+bool HasPendingError();
+
 template <typename F> void RunGuarded(F&& handler) noexcept
 {
+    TGuardScope scope;
     try {
         std::forward<F>(handler)();
     } catch (const Exception& error) {
-        HandleException(error);
+        scope.Fail(error, std::current_exception());
     } catch (...) {
-        HandleException(Exception(CurrentErrorMessage()));
+        scope.Fail(Exception(CurrentErrorMessage()), std::current_exception());
     }
+    scope.Finish();
 }
 
 // Connects a signal to a handler through the guard. The handler is a member

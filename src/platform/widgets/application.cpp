@@ -31,8 +31,9 @@ QString Title()
 
 void SetTitle(const QString& value)
 {
+    // Kept here only: as Qt's application display name it would be appended
+    // to every window title ("Error — Stampkin").
     title() = value;
-    QGuiApplication::setApplicationDisplayName(value);
 }
 
 QWidget* MainForm()

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRubberBand>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include "platform/core/guard.h"
 
@@ -83,10 +84,36 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         m_buttons.append(button);
     }
     m_group->setExclusive(true);
+    for (QRadioButton* button : std::as_const(m_buttons))
+        button->installEventFilter(this);
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             Q_EMIT Click();
     });
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // The arrow keys select the next or previous item and wrap around at
+    // either end (Qt's radio buttons stop there).
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int index = int(m_buttons.indexOf(static_cast<QRadioButton*>(watched)));
+    if (index < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    int step = 0;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+        step = 1;
+    else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+        step = -1;
+    if (step == 0)
+        return false;
+    const int count = int(m_buttons.size());
+    QRadioButton* next = m_buttons[(index + step + count) % count];
+    next->setFocus(Qt::TabFocusReason);
+    next->setChecked(true);
+    return true;
 }
 
 int TRadioGroup::ItemIndex() const
@@ -98,6 +125,8 @@ void TRadioGroup::SetItemIndex(int index)
 {
     if (index >= 0 && index < m_buttons.size())
         m_buttons[index]->setChecked(true);
+    // Click's handler failed: the caller's event ends too.
+    ThrowPendingError();
 }
 
 QRadioButton* TRadioGroup::Button(int index) const
@@ -113,9 +142,14 @@ int TRadioGroup::Count() const
 void TRadioGroup::resizeEvent(QResizeEvent* event)
 {
     QGroupBox::resizeEvent(event);
-    // One column: the items share the height below the caption evenly.
-    const int top = 16;
-    const int available = height() - top - 4;
+    // One column: the items share the height inside the frame evenly, the
+    // first one clear of the frame's top line and caption.
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect inside
+        = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const int top = qMax(16, inside.top() + 2);
+    const int available = qMax(0, inside.bottom() - 2 - top);
     const int count = int(m_buttons.size());
     for (int i = 0; i < count; ++i) {
         const int y = top + available * i / qMax(1, count);
@@ -150,6 +184,19 @@ TBitBtn::TBitBtn(
 {
 }
 
+// The picture at a fixed place, not centred with the caption: buttons with
+// captions of different lengths then line up.
+QRect TBitBtn::PictureRect() const
+{
+    return QRect(PictureMargin, (height() - 16) / 2, 16, 16);
+}
+
+QRect TBitBtn::CaptionRect() const
+{
+    const int left = PictureMargin + 16 + PictureSpacing;
+    return QRect(left, 0, width() - left, height());
+}
+
 void TBitBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -159,16 +206,10 @@ void TBitBtn::paintEvent(QPaintEvent*)
     option.icon = QIcon();
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 
-    // Picture and caption as one block centred in the button, the picture
-    // at least 8 pixels from the left edge.
     const QPixmap& picture = isEnabled() ? m_normal : m_disabled;
-    const int gap = 4;
-    const int textWidth = fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
-    const int blockWidth = 16 + gap + textWidth;
-    const int left = qMax(8, (width() - blockWidth) / 2);
     const int shift = isDown() ? 1 : 0;
-    painter.drawPixmap(left + shift, (height() - 16) / 2 + shift, 16, 16, picture);
-    QRect textRect(left + 16 + gap + shift, shift, width() - left - 16 - gap, height());
+    painter.drawPixmap(PictureRect().translated(shift, shift), picture);
+    const QRect textRect = CaptionRect().translated(shift, shift);
     style()->drawItemText(&painter, textRect,
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
         QPalette::ButtonText);

@@ -53,6 +53,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QButtonGroup* m_group;
@@ -84,6 +85,10 @@ class TBitBtn : public QPushButton {
 public:
     TBitBtn(const QString& caption, const QPixmap& normal, const QPixmap& disabled,
         QWidget* parent = nullptr);
+    static constexpr int PictureMargin = 8;
+    static constexpr int PictureSpacing = 4;
+    QRect PictureRect() const;
+    QRect CaptionRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -110,6 +110,14 @@ void TDateTimePicker::SetDateTime(TDateTime value)
     showValue();
 }
 
+TDateTime TDateTimePicker::DateTime()
+{
+    // Text that does not parse is corrected to the nearest value, and shown
+    // so, before it is read.
+    interpretText();
+    return m_value;
+}
+
 void TDateTimePicker::SetDateMode(TDateMode mode)
 {
     if (mode == m_mode)

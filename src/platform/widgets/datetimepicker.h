@@ -17,7 +17,10 @@ public:
     explicit TDateTimePicker(TDateTimeKind kind, QWidget* parent = nullptr);
 
     TDateTimeKind Kind() const { return m_kind; }
-    TDateTime DateTime() const { return m_value; }
+    // The value as the picker shows it: text typed and not yet taken (the
+    // picker takes it when it loses the focus) is taken first, so that every
+    // command reads what the user sees, however it was started.
+    TDateTime DateTime();
     // Counts the changes of the value, by the user or the program: a caller
     // learns whether the value it set has been edited since.
     quint64 Revision() const { return m_revision; }

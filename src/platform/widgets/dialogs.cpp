@@ -161,11 +161,13 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon)
 {
     QMessageBox box(
-        icon, caption, displayText(text), QMessageBox::Ok, TApplication::DialogParent());
+        icon, caption, displayText(text), QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
+    // The same button as a message dialog's OK (a standard button would take
+    // the style's icon and look different from it).
+    QPushButton* ok = box.addButton(buttonCaption(TMsgDlgBtn::OK), buttonRole(TMsgDlgBtn::OK));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     recordShown(caption, text);
     ExecModal(box);
 }

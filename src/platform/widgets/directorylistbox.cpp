@@ -75,8 +75,12 @@ void TDirectoryListBox::SetDirectory(const QByteArray& folder)
         throw;
     }
     RememberDriveFolder(DriveOfFolder(m_directory), m_directory);
+    // The file list's change handler failed: the folder change ends here,
+    // nothing rolled back (its error is carried up to the event's guard).
+    ThrowPendingError();
     ShowLabelText();
     Q_EMIT Change();
+    ThrowPendingError();
 }
 
 // Shown before the file list reads, so that the file list's Change finds the

@@ -216,31 +216,63 @@ void TFileListBox::NotifyIfCurrentMoved()
         Notify();
 }
 
-// The user's selections arrive through these events. The check comes after
-// the view has handled the event, so that a handler of Change sees the
-// selection complete, not the current item moved with the old selection.
+QPoint TFileListBox::NearestItemPosition(QPoint position) const
+{
+    if (Count() == 0 || indexAt(position).isValid())
+        return position;
+    const QRect first = visualRect(m_model->index(0));
+    const QRect last = visualRect(m_model->index(Count() - 1));
+    const int y = qBound(first.top(), position.y(), last.bottom());
+    QModelIndex nearest = indexAt(QPoint(first.left(), y));
+    if (!nearest.isValid())
+        nearest = position.y() < first.top() ? m_model->index(0) : m_model->index(Count() - 1);
+    const QRect row = visualRect(nearest);
+    return QPoint(
+        qBound(row.left(), position.x(), row.right()), qBound(row.top(), y, row.bottom()));
+}
+
+// The user's selections arrive through these events. A click below the last
+// item would clear the selection without moving the current item, so that
+// nothing is notified and the suggestion keeps the old selection's value:
+// like the design's list box, the list takes the nearest item instead. The
+// check comes after the view has handled the event, so that a handler of
+// Change sees the selection complete, not the current item moved with the
+// old selection.
+template <typename Handler> void TFileListBox::HandleMouse(QMouseEvent* event, Handler handler)
+{
+    const QPoint position = event->position().toPoint();
+    const QPoint nearest = NearestItemPosition(position);
+    if (nearest == position) {
+        handler(event);
+    } else {
+        QMouseEvent moved(event->type(), QPointF(nearest), event->scenePosition(),
+            event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+            event->pointingDevice());
+        moved.setTimestamp(event->timestamp());
+        handler(&moved);
+        event->setAccepted(moved.isAccepted());
+    }
+    RunGuarded([this] { NotifyIfCurrentMoved(); });
+}
+
 void TFileListBox::mousePressEvent(QMouseEvent* event)
 {
-    QListView::mousePressEvent(event);
-    RunGuarded([this] { NotifyIfCurrentMoved(); });
+    HandleMouse(event, [this](QMouseEvent* e) { QListView::mousePressEvent(e); });
 }
 
 void TFileListBox::mouseMoveEvent(QMouseEvent* event)
 {
-    QListView::mouseMoveEvent(event);
-    RunGuarded([this] { NotifyIfCurrentMoved(); });
+    HandleMouse(event, [this](QMouseEvent* e) { QListView::mouseMoveEvent(e); });
 }
 
 void TFileListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    QListView::mouseReleaseEvent(event);
-    RunGuarded([this] { NotifyIfCurrentMoved(); });
+    HandleMouse(event, [this](QMouseEvent* e) { QListView::mouseReleaseEvent(e); });
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
-    RunGuarded([this] { NotifyIfCurrentMoved(); });
+    HandleMouse(event, [this](QMouseEvent* e) { QListView::mouseDoubleClickEvent(e); });
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent* event)

@@ -76,6 +76,9 @@ private:
     void Notify();
     void NotifyIfCurrentMoved();
     void UpdateSelectionCache() const;
+    // A click where no item is (below the last one) goes to the nearest item.
+    QPoint NearestItemPosition(QPoint position) const;
+    template <typename Handler> void HandleMouse(QMouseEvent* event, Handler handler);
 
     TFileListModel* m_model;
     QByteArray m_directory;

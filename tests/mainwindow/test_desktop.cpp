@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window as a desktop session meets it: real keys and clicks through the
+// X server, focus moved by the window manager, frames and placement. What
+// the offscreen platform cannot show (it has no frames and moves no focus)
+// is tested here.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include "about/aboutbox.h"
+#include "filetime/filetime.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/filelistbox.h"
+#include "desktopfixture.h"
+#include "windowfixture.h"
+
+using namespace ModalTestHooks;
+
+namespace {
+QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s));
+}
+
+void makeThree(WindowFixture& fixture)
+{
+    fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10, 0, 0));
+    fixture.MakeFile(QStringLiteral("b.txt"), local(1999, 3, 2, 11, 0, 0));
+    fixture.MakeFile(QStringLiteral("c.txt"), local(2003, 7, 4, 12, 0, 0));
+}
+
+void writeSettings(WindowFixture& fixture, const QString& position)
+{
+    QFile file(fixture.IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Position]\n" + position.toUtf8());
+}
+
+QRect storedBounds(WindowFixture& fixture)
+{
+    QSettings ini(fixture.IniPath(), QSettings::IniFormat);
+    return QRect(ini.value(QStringLiteral("Position/Left")).toInt(),
+        ini.value(QStringLiteral("Position/Top")).toInt(),
+        ini.value(QStringLiteral("Position/Width")).toInt(),
+        ini.value(QStringLiteral("Position/Height")).toInt());
+}
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QPoint rowCentre(TFileListBox* list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { REQUIRE_DESKTOP(); }
+
+    // What the user typed into a picker, still in it, is what the question
+    // shows and what OK writes, whichever key starts the command.
+    void typedPickerValue_data()
+    {
+        QTest::addColumn<bool>("datePicker");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("day, Enter") << true << "Return";
+        QTest::newRow("day, Alt+C") << true << "alt+c";
+        QTest::newRow("hour, Enter") << false << "Return";
+        QTest::newRow("hour, Alt+C") << false << "alt+c";
+    }
+    void typedPickerValue()
+    {
+        QFETCH(bool, datePicker);
+        QFETCH(QString, keys);
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 3, 10, 20, 30));
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        TDateTimePicker* picker = datePicker ? window.DatePicker : window.TimePicker;
+        picker->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(picker->hasFocus());
+        picker->setSelectedSection(
+            datePicker ? QDateTimeEdit::DaySection : QDateTimeEdit::HourSection);
+        QVERIFY(Desktop::Type(QStringLiteral("17")));
+        QVERIFY(picker->hasFocus());
+
+        QString question;
+        Enqueue([&question](QDialog& dialog) {
+            question = ShownMessages().value(0);
+            ClickButton(QStringLiteral("OK"))(dialog);
+        });
+        QVERIFY(Desktop::Key(keys));
+        QTRY_VERIFY(!question.isEmpty());
+
+        const QDateTime expected
+            = datePicker ? local(2001, 5, 17, 10, 20, 30) : local(2001, 5, 3, 17, 20, 30);
+        QVERIFY2(question.contains(DateToText(DateTimeFromParts(expected.date(), QTime())))
+                && question.contains(
+                    TimeToText(DateTimeFromParts(QDate(1899, 12, 30), expected.time()))),
+            qPrintable(question));
+        QTRY_COMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), expected);
+    }
+
+    // After Change the disabled Change button leaves the focus with the
+    // window: Enter, Space and "x" then close nothing.
+    void keysAfterChange()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 3, 10, 20, 30));
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smLowest);
+        window.BtnChange->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.BtnChange->hasFocus());
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        QVERIFY(Desktop::Key(QStringLiteral("Return")));
+        QTRY_COMPARE(window.SetMode(), smNoChange);
+        QVERIFY(!window.BtnChange->isEnabled());
+        QVERIFY(!window.BtnClose->hasFocus());
+        for (const QString& key :
+            { QStringLiteral("Return"), QStringLiteral("space"), QStringLiteral("x") })
+            QVERIFY(Desktop::Key(key));
+        QTest::qWait(200);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.SetMode(), smNoChange);
+        QCOMPARE(UnansweredCount(), 0);
+    }
+
+    // Enter with the focus on Exit presses Exit.
+    void enterOnExit()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smLowest);
+        window.BtnClose->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.BtnClose->hasFocus());
+        QVERIFY(Desktop::Key(QStringLiteral("Return")));
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(ShownMessages().isEmpty());
+    }
+
+    // A right click only opens the control's popup: the selection, the
+    // current item and the focus stay, so a typed mask is not applied.
+    void rightClickOpensPopupOnly()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        TFileListBox* list = window.FileListBox;
+        list->SetSelected(0, true);
+        list->SetSelected(1, true);
+        window.FileMask->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileMask->hasFocus());
+        window.FileMask->setText(QStringLiteral("c*"));
+
+        QSignalSpy opened(window.PopFiles, &QMenu::aboutToShow);
+        QVERIFY(Desktop::Click(list->viewport(), rowCentre(list, 2), 3));
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(Desktop::Key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!window.PopFiles->isVisible());
+
+        QCOMPARE(list->Count(), 3);
+        QCOMPARE(list->SelCount(), 2);
+        QVERIFY(list->Selected(0) && list->Selected(1) && !list->Selected(2));
+        QCOMPARE(list->ItemIndex(), 0);
+        QVERIFY(window.FileMask->hasFocus());
+
+        // The other two popups: the mask field's own and the date picker's.
+        QSignalSpy infoOpened(window.PopFileInfo, &QMenu::aboutToShow);
+        QVERIFY(Desktop::Click(window.DirectoryListBox->viewport(), QPoint(20, 8), 3));
+        QTRY_COMPARE(infoOpened.size(), 1);
+        QVERIFY(Desktop::Key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!window.PopFileInfo->isVisible());
+        QVERIFY(window.FileMask->hasFocus());
+        QCOMPARE(list->Count(), 3);
+    }
+
+    // A click below the last file picks the last file, so that the
+    // suggestion follows what Change would work on.
+    void clickBelowLastFile()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        TFileListBox* list = window.FileListBox;
+        window.GrpSetTo->SetItemIndex(smLowest);
+        list->SetSelected(0, true);
+        list->SetSelected(1, true);
+        const QRect last = list->visualRect(list->model()->index(2, 0));
+        QVERIFY(last.bottom() + 20 < list->viewport()->height());
+        QVERIFY(Desktop::Click(list->viewport(), QPoint(last.center().x(), last.bottom() + 15)));
+        QTRY_COMPARE(list->ItemIndex(), 2);
+        QCOMPARE(list->SelCount(), 1);
+        QVERIFY(list->Selected(2));
+        QCOMPARE(QDateTime(window.DatePicker->date(), window.TimePicker->time()),
+            local(2003, 7, 4, 12, 0, 0));
+    }
+
+    // A File shortcut from the mask field runs the File menu's opening
+    // handler first: opened in No Change the menu left Change disabled, and
+    // Alt+C in Lowest must enable it again before it runs.
+    void shortcutRunsFileMenuOpening()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        QSignalSpy opened(window.MnuFile, &QMenu::aboutToShow);
+        QVERIFY(Desktop::Key(QStringLiteral("F10")));
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(!window.MnuFileChange->isEnabled());
+        QVERIFY(Desktop::Key(QStringLiteral("Escape Escape")));
+        QTRY_VERIFY(!window.MnuFile->isVisible());
+
+        window.GrpSetTo->SetItemIndex(smLowest);
+        window.FileMask->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileMask->hasFocus());
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(Desktop::Key(QStringLiteral("alt+c")));
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
+    }
+
+    // The stored bounds are the outer bounds: applied as such, so that
+    // closing and starting again keeps the place and size.
+    void placementIsStable_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("placed") << "Left=100\nTop=120\nWidth=600\nHeight=420\n";
+        QTest::newRow("other size") << "Left=200\nTop=60\nWidth=640\nHeight=480\n";
+    }
+    void placementIsStable()
+    {
+        QFETCH(QString, position);
+        WindowFixture fixture;
+        writeSettings(fixture, position);
+        const QStringList keys = position.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QRect stored(keys[0].mid(5).toInt(), keys[1].mid(4).toInt(), keys[2].mid(6).toInt(),
+            keys[3].mid(7).toInt());
+        for (int run = 0; run < 3; ++run) {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            QTRY_COMPARE(window.frameGeometry(), stored);
+            QVERIFY(window.close());
+            fixture.window.reset();
+            QCOMPARE(storedBounds(fixture), stored);
+        }
+    }
+
+    // A missing Left or Top keeps the window system's choice for that edge.
+    void missingEdgeKeepsTheSystemsChoice()
+    {
+        WindowFixture fixture;
+        QPoint chosen;
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            chosen = window.frameGeometry().topLeft();
+            fixture.window.reset();
+        }
+        writeSettings(fixture, QStringLiteral("Left=300\n"));
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(300, chosen.y()));
+            fixture.window.reset();
+        }
+        writeSettings(fixture, QStringLiteral("Top=200\n"));
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(chosen.x(), 200));
+    }
+
+    // Closed maximised, the window comes back over the same area with its
+    // frame on the screen; a title bar off every screen comes back onto it;
+    // absurd sizes are held to the screen.
+    void placementStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("title bar above the screen")
+            << "Left=100\nTop=-2000\nWidth=600\nHeight=420\n";
+        QTest::newRow("far right") << "Left=90000\nTop=100\nWidth=600\nHeight=420\n";
+        QTest::newRow("absurd")
+            << "Left=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n";
+        QTest::newRow("absurd negative")
+            << "Left=-2147483647\nTop=-2147483647\nWidth=-2147483647\nHeight=-2147483647\n";
+    }
+    void placementStaysOnTheScreen()
+    {
+        QFETCH(QString, position);
+        WindowFixture fixture;
+        writeSettings(fixture, position);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        const QRect area = window.screen()->availableGeometry();
+        QTRY_VERIFY2(
+            area.contains(window.frameGeometry()), qPrintable(rectText(window.frameGeometry())));
+        QVERIFY(window.width() >= TMainWindow::MinOuterWidth - 8);
+    }
+
+    void maximisedComesBackOverTheSameArea()
+    {
+        WindowFixture fixture;
+        QRect maximised;
+        {
+            TMainWindow& window = fixture.Open();
+            QVERIFY(Desktop::ShowActive(window));
+            window.showMaximized();
+            QTRY_VERIFY(window.isMaximized());
+            QTest::qWait(300);
+            maximised = window.frameGeometry();
+            QVERIFY(window.close());
+            fixture.window.reset();
+        }
+        QCOMPARE(storedBounds(fixture), maximised);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        // A maximised frame may reach past the screen's edges; it comes back
+        // over the part on the screen.
+        const QRect area = window.screen()->availableGeometry();
+        QTRY_COMPARE(window.frameGeometry(), maximised.intersected(area));
+    }
+
+    // The titles on screen are exactly the dialogs' own: the window manager
+    // shows nothing appended to them.
+    void dialogTitles()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        TAboutBox about;
+        window.SetAboutBox(&about);
+        QStringList titles;
+        auto takeTitle = [&titles](QDialog& dialog) {
+            QTRY_VERIFY(dialog.isVisible());
+            QProcess tool;
+            tool.start(QStringLiteral("xdotool"),
+                { QStringLiteral("getwindowname"), QString::number(dialog.winId()) });
+            tool.waitForFinished(10000);
+            titles.append(QString::fromUtf8(tool.readAllStandardOutput()).trimmed());
+            dialog.close();
+        };
+        Enqueue(takeTitle);
+        MessageDlg(QStringLiteral("Question?"), TMsgDlgType::Confirmation,
+            { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
+            TMsgDlgBtn::Cancel);
+        Enqueue(takeTitle);
+        MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
+            TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        Enqueue(takeTitle);
+        window.MnuHlpAboutClick();
+        QCOMPARE(titles,
+            (QStringList {
+                QStringLiteral("Confirm"), QStringLiteral("Error"), QStringLiteral("About") }));
+        QCOMPARE(window.windowHandle()->title(), QStringLiteral("Stampkin"));
+    }
+
+    // The arrow keys wrap around in the mode group.
+    void modeGroupArrowsWrap()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smHighest);
+        window.GrpSetTo->Button(smHighest)->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.GrpSetTo->Button(smHighest)->hasFocus());
+        QVERIFY(Desktop::Key(QStringLiteral("Down")));
+        QTRY_COMPARE(window.SetMode(), smNow);
+        QVERIFY(Desktop::Key(QStringLiteral("Down")));
+        QTRY_COMPARE(window.SetMode(), smNoChange);
+        QVERIFY(window.GrpSetTo->Button(smNoChange)->hasFocus());
+        QVERIFY(Desktop::Key(QStringLiteral("Up")));
+        QTRY_COMPARE(window.SetMode(), smNow);
+        QVERIFY(window.GrpSetTo->Button(smNow)->hasFocus());
+    }
+};
+
+STAMPKIN_DESKTOP_TEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
