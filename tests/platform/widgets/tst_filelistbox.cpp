@@ -21,7 +21,7 @@
 using namespace FixtureFiles;
 using Names = QList<QByteArray>;
 
-class FileListBoxTest : public QObject {
+class TestFileListBox : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -51,7 +51,7 @@ private:
     QByteArray m_startDirectory;
 };
 
-QByteArray FileListBoxTest::makeFolder(const QByteArray& name, const Names& files)
+QByteArray TestFileListBox::makeFolder(const QByteArray& name, const Names& files)
 {
     const QByteArray folder = QFile::encodeName(m_temp->path()) + '/' + name;
     if (!MakeFolder(folder) || !MakeFiles(folder, files))
@@ -59,13 +59,13 @@ QByteArray FileListBoxTest::makeFolder(const QByteArray& name, const Names& file
     return folder;
 }
 
-void FileListBoxTest::click(int row, Qt::KeyboardModifiers modifiers)
+void TestFileListBox::click(int row, Qt::KeyboardModifiers modifiers)
 {
     const QRect rect = m_list->visualRect(m_list->model()->index(row, 0));
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
-Names FileListBoxTest::items() const
+Names TestFileListBox::items() const
 {
     Names names;
     for (int i = 0; i < m_list->Count(); ++i)
@@ -73,7 +73,7 @@ Names FileListBoxTest::items() const
     return names;
 }
 
-void FileListBoxTest::init()
+void TestFileListBox::init()
 {
     m_startDirectory = CurrentDirectory();
     m_temp = std::make_unique<QTemporaryDir>();
@@ -85,14 +85,14 @@ void FileListBoxTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
 }
 
-void FileListBoxTest::cleanup()
+void TestFileListBox::cleanup()
 {
     m_list.reset();
     ChangeDirectory(m_startDirectory);
     m_temp.reset();
 }
 
-void FileListBoxTest::readListsAndResets()
+void TestFileListBox::readListsAndResets()
 {
     QSignalSpy changes(m_list.get(), &TFileListBox::Change);
     QCOMPARE(m_list->Mask(), QStringLiteral("*.*"));
@@ -118,7 +118,7 @@ void FileListBoxTest::readListsAndResets()
     QCOMPARE(m_list->ItemIndex(), -1);
 }
 
-void FileListBoxTest::maskReadsOnlyOnNewText()
+void TestFileListBox::maskReadsOnlyOnNewText()
 {
     m_list->SetDirectory(m_folder);
     QSignalSpy changes(m_list.get(), &TFileListBox::Change);
@@ -142,7 +142,7 @@ void FileListBoxTest::maskReadsOnlyOnNewText()
     QCOMPARE(m_list->Mask(), QStringLiteral("*.TXT"));
 }
 
-void FileListBoxTest::userSelectionNotifiesWhenCurrentMoves()
+void TestFileListBox::userSelectionNotifiesWhenCurrentMoves()
 {
     m_list->SetDirectory(m_folder);
     QSignalSpy changes(m_list.get(), &TFileListBox::Change);
@@ -182,7 +182,7 @@ void FileListBoxTest::userSelectionNotifiesWhenCurrentMoves()
     QCOMPARE(changes.size(), 4);
 }
 
-void FileListBoxTest::readResetsTheNotifiedItem()
+void TestFileListBox::readResetsTheNotifiedItem()
 {
     m_list->SetDirectory(m_folder);
     QSignalSpy changes(m_list.get(), &TFileListBox::Change);
@@ -194,7 +194,7 @@ void FileListBoxTest::readResetsTheNotifiedItem()
     QCOMPARE(changes.size(), 3);
 }
 
-void FileListBoxTest::programSelectionIsSilent()
+void TestFileListBox::programSelectionIsSilent()
 {
     m_list->SetDirectory(m_folder);
     QSignalSpy changes(m_list.get(), &TFileListBox::Change);
@@ -220,7 +220,7 @@ void FileListBoxTest::programSelectionIsSilent()
     QCOMPARE(changes.size(), 0);
 }
 
-void FileListBoxTest::waitCursorFromThe101stName_data()
+void TestFileListBox::waitCursorFromThe101stName_data()
 {
     QTest::addColumn<int>("files");
     QTest::addColumn<int>("failAfter");
@@ -231,7 +231,7 @@ void FileListBoxTest::waitCursorFromThe101stName_data()
     QTest::newRow("failing long read") << 300 << 150 << true;
 }
 
-void FileListBoxTest::waitCursorFromThe101stName()
+void TestFileListBox::waitCursorFromThe101stName()
 {
     QFETCH(int, files);
     QFETCH(int, failAfter);
@@ -258,7 +258,7 @@ void FileListBoxTest::waitCursorFromThe101stName()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void FileListBoxTest::failingReadKeepsState_data()
+void TestFileListBox::failingReadKeepsState_data()
 {
     QTest::addColumn<QByteArray>("operation");
     QTest::addColumn<QByteArray>("call");
@@ -275,7 +275,7 @@ void FileListBoxTest::failingReadKeepsState_data()
         << QByteArray("refresh") << QByteArray("chdir") << ENOENT << "File not found";
 }
 
-void FileListBoxTest::failingReadKeepsState()
+void TestFileListBox::failingReadKeepsState()
 {
     QFETCH(QByteArray, operation);
     QFETCH(QByteArray, call);
@@ -317,7 +317,7 @@ void FileListBoxTest::failingReadKeepsState()
     QCOMPARE(CurrentDirectory(), m_folder);
 }
 
-void FileListBoxTest::awkwardNamesStayAddressable()
+void TestFileListBox::awkwardNamesStayAddressable()
 {
     const Names names
         = { " blank", "-dash", "caf\xE9.txt", "new\nline", "semi;colon", "star*", "what?" };
@@ -336,14 +336,14 @@ void FileListBoxTest::awkwardNamesStayAddressable()
     QCOMPARE(m_list->model()->index(latin1, 0).data().toString(), QStringLiteral("caf\\xE9.txt"));
 }
 
-void FileListBoxTest::rowsFollowTheFont_data()
+void TestFileListBox::rowsFollowTheFont_data()
 {
     QTest::addColumn<int>("pixelSize");
     QTest::newRow("small font") << 8;
     QTest::newRow("large font") << 30;
 }
 
-void FileListBoxTest::rowsFollowTheFont()
+void TestFileListBox::rowsFollowTheFont()
 {
     QFETCH(int, pixelSize);
     m_list->SetDirectory(m_folder);
@@ -354,5 +354,5 @@ void FileListBoxTest::rowsFollowTheFont()
         std::max(16, QFontMetrics(font).height()));
 }
 
-QTEST_MAIN(FileListBoxTest)
+QTEST_MAIN(TestFileListBox)
 #include "tst_filelistbox.moc"

@@ -66,4 +66,4 @@ private Q_SLOTS:
 };
 
 QTEST_APPLESS_MAIN(TestDateTime)
-#include "test_datetime.moc"
+#include "tst_datetime.moc"

@@ -127,4 +127,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestProcess)
-#include "test_process.moc"
+#include "tst_process.moc"

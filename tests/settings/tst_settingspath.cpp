@@ -151,4 +151,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsPath)
-#include "test_settingspath.moc"
+#include "tst_settingspath.moc"

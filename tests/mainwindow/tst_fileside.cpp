@@ -15,7 +15,7 @@
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
 #include "windowfixture.h"
-#include "../filetime/filetimetesting.h"
+#include "filetimetesting.h"
 
 using namespace ModalTestHooks;
 
@@ -194,4 +194,4 @@ private:
 };
 
 QTEST_MAIN(TestFileSide)
-#include "test_fileside.moc"
+#include "tst_fileside.moc"

@@ -13,7 +13,7 @@
 #include "platform/core/maskmatch.h"
 #include "platform/core/pathshorten.h"
 
-class TextTest : public QObject {
+class TestText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void maskPattern_data();
@@ -33,7 +33,7 @@ private Q_SLOTS:
     void ownTexts();
 };
 
-void TextTest::maskPattern_data()
+void TestText::maskPattern_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QByteArray>("name");
@@ -76,7 +76,7 @@ void TextTest::maskPattern_data()
         << QString(1000, QLatin1Char('?')) << QByteArray(999, 'n') << false;
 }
 
-void TextTest::maskPattern()
+void TestText::maskPattern()
 {
     QFETCH(QString, pattern);
     QFETCH(QByteArray, name);
@@ -86,14 +86,14 @@ void TextTest::maskPattern()
 
 // A matcher that backtracks over every star takes longer than the test's
 // whole time limit here; the bounded one answers at once.
-void TextTest::maskPatternCostStaysBounded()
+void TestText::maskPatternCostStaysBounded()
 {
     const QString pattern = QStringLiteral("*a").repeated(30) + QStringLiteral("*b");
     QVERIFY(!TMaskPattern(pattern).Matches(FileNameKey(QByteArray(2000, 'a'))));
     QVERIFY(TMaskPattern(pattern).Matches(FileNameKey(QByteArray(2000, 'a') + 'b')));
 }
 
-void TextTest::splitMask_data()
+void TestText::splitMask_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("patterns");
@@ -106,14 +106,14 @@ void TextTest::splitMask_data()
     QTest::newRow("only separator") << ";" << QStringList { "", "" };
 }
 
-void TextTest::splitMask()
+void TestText::splitMask()
 {
     QFETCH(QString, mask);
     QFETCH(QStringList, patterns);
     QCOMPARE(SplitMask(mask), patterns);
 }
 
-void TextTest::maskCountsEveryMatchingPattern()
+void TestText::maskCountsEveryMatchingPattern()
 {
     const TFileMask mask(QStringLiteral("*.txt;a*;;*"));
     QCOMPARE(mask.MatchCount(FileNameKey("a.txt")), 3);
@@ -122,7 +122,7 @@ void TextTest::maskCountsEveryMatchingPattern()
     QCOMPARE(TFileMask(QString()).MatchCount(FileNameKey("b")), 0);
 }
 
-void TextTest::displayName_data()
+void TestText::displayName_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("text");
@@ -151,14 +151,14 @@ void TextTest::displayName_data()
         << "a\\u200B\\u200F\\u2066\\u2069\\uFEFF";
 }
 
-void TextTest::displayName()
+void TestText::displayName()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, text);
     QCOMPARE(DisplayFileName(name), text);
 }
 
-void TextTest::undecodableBytesStayDistinct()
+void TestText::undecodableBytesStayDistinct()
 {
     // A Latin-1 "é" and the UTF-8 one are different files.
     QVERIFY(DecodeFileName("\xE9") != DecodeFileName("\xC3\xA9"));
@@ -166,7 +166,7 @@ void TextTest::undecodableBytesStayDistinct()
     QCOMPARE(FileNameKey("\xC3\x89"), FileNameKey("\xC3\xA9"));
 }
 
-void TextTest::sortOrder()
+void TestText::sortOrder()
 {
     // Code point order of the folded, decomposed names: "é" comes with "e",
     // its composed and decomposed spellings next to each other, and a byte
@@ -185,7 +185,7 @@ void TextTest::sortOrder()
     QCOMPARE(SortedFileNames(shuffled), expected);
 }
 
-void TextTest::shortenPath_data()
+void TestText::shortenPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("width");
@@ -203,7 +203,7 @@ void TextTest::shortenPath_data()
     QTest::newRow("ellipsis wider than folder") << "/a/long" << 6 << "long";
 }
 
-void TextTest::shortenPath()
+void TestText::shortenPath()
 {
     QFETCH(QString, path);
     QFETCH(int, width);
@@ -211,7 +211,7 @@ void TextTest::shortenPath()
     QCOMPARE(ShortenFolderPath(path, width, [](const QString& s) { return int(s.size()); }), text);
 }
 
-void TextTest::ioError_data()
+void TestText::ioError_data()
 {
     QTest::addColumn<int>("systemError");
     QTest::addColumn<int>("code");
@@ -238,7 +238,7 @@ void TextTest::ioError_data()
     QTest::newRow("EISCONN is 106") << EISCONN << 106 << "I/O error 106";
 }
 
-void TextTest::ioError()
+void TestText::ioError()
 {
     QFETCH(int, systemError);
     QFETCH(int, code);
@@ -254,12 +254,12 @@ void TextTest::ioError()
     }
 }
 
-void TextTest::ownTexts()
+void TestText::ownTexts()
 {
     QCOMPARE(InOutErrorMessage(100), QStringLiteral("Read beyond end of file"));
     QCOMPARE(InOutErrorMessage(106), QStringLiteral("Invalid numeric input"));
     QCOMPARE(InOutErrorMessage(32), QStringLiteral("I/O error 32"));
 }
 
-QTEST_GUILESS_MAIN(TextTest)
+QTEST_GUILESS_MAIN(TestText)
 #include "tst_text.moc"

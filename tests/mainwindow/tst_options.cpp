@@ -161,4 +161,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestOptions)
-#include "test_options.moc"
+#include "tst_options.moc"

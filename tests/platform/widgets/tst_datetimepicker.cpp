@@ -159,4 +159,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDateTimePicker)
-#include "test_datetimepicker.moc"
+#include "tst_datetimepicker.moc"

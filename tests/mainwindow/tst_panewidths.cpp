@@ -31,4 +31,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestPaneWidths)
-#include "test_panewidths.moc"
+#include "tst_panewidths.moc"

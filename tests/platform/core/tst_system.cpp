@@ -22,7 +22,7 @@ using Names = QList<QByteArray>;
 
 Q_DECLARE_METATYPE(TVolumeKind)
 
-class SystemTest : public QObject {
+class TestSystem : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -55,7 +55,7 @@ private:
     QByteArray m_startDirectory;
 };
 
-void SystemTest::init()
+void TestSystem::init()
 {
     m_startDirectory = CurrentDirectory();
     m_temp = std::make_unique<QTemporaryDir>();
@@ -75,13 +75,13 @@ void SystemTest::init()
     QVERIFY(MakeLink("missing", m_folder + "/dangling.txt"));
 }
 
-void SystemTest::cleanup()
+void TestSystem::cleanup()
 {
     ChangeDirectory(m_startDirectory);
     m_temp.reset();
 }
 
-void SystemTest::listingRules_data()
+void TestSystem::listingRules_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<Names>("names");
@@ -104,14 +104,14 @@ void SystemTest::listingRules_data()
                                       "Readme", "readme", "readonly.txt" };
 }
 
-void SystemTest::listingRules()
+void TestSystem::listingRules()
 {
     QFETCH(QString, mask);
     QFETCH(Names, names);
     QCOMPARE(ReadFileNames(m_folder, mask), names);
 }
 
-void SystemTest::entryTypesLeftOutByTheFileSystem()
+void TestSystem::entryTypesLeftOutByTheFileSystem()
 {
     const Names expected = ReadFileNames(m_folder, QStringLiteral("*.*"));
     FakeSystemCalls calls;
@@ -122,7 +122,7 @@ void SystemTest::entryTypesLeftOutByTheFileSystem()
 
 // The file systems of the test machines fill in d_type: only the three links
 // need a look at what they lead to.
-void SystemTest::plainFilesCostNoStat()
+void TestSystem::plainFilesCostNoStat()
 {
     FakeSystemCalls calls;
     ReadFileNames(m_folder, QStringLiteral("*.*"));
@@ -133,13 +133,13 @@ void SystemTest::plainFilesCostNoStat()
     QCOMPARE(calls.statAtCalls, 0);
 }
 
-void SystemTest::subfolders()
+void TestSystem::subfolders()
 {
     QCOMPARE(ReadSubfolderNames(m_folder), (Names { "linkdir.txt", "sub", "sub.txt" }));
     QCOMPARE(ReadSubfolderNames(m_folder + "/sub"), Names {});
 }
 
-void SystemTest::awkwardNamesListAndResolve()
+void TestSystem::awkwardNamesListAndResolve()
 {
     const QByteArray folder = QFile::encodeName(m_temp->path()) + "/awkward";
     QVERIFY(MakeFolder(folder));
@@ -158,7 +158,7 @@ void SystemTest::awkwardNamesListAndResolve()
         (Names { "caf\xC3\xA9.txt", "caf\xE9.txt" }));
 }
 
-void SystemTest::manyNames_data()
+void TestSystem::manyNames_data()
 {
     QTest::addColumn<int>("files");
     QTest::addColumn<QString>("mask");
@@ -171,7 +171,7 @@ void SystemTest::manyNames_data()
     QTest::newRow("102 names of 51 files") << 51 << "*;*" << 1;
 }
 
-void SystemTest::manyNames()
+void TestSystem::manyNames()
 {
     QFETCH(int, files);
     QFETCH(QString, mask);
@@ -185,7 +185,7 @@ void SystemTest::manyNames()
     QCOMPARE(called, calls);
 }
 
-void SystemTest::failures_data()
+void TestSystem::failures_data()
 {
     QTest::addColumn<QByteArray>("call");
     QTest::addColumn<int>("systemError");
@@ -202,7 +202,7 @@ void SystemTest::failures_data()
     QTest::newRow("stale share") << QByteArray("opendir") << ESTALE << 21 << "I/O error 21";
 }
 
-void SystemTest::failures()
+void TestSystem::failures()
 {
     QFETCH(QByteArray, call);
     QFETCH(int, systemError);
@@ -233,7 +233,7 @@ void SystemTest::failures()
     }
 }
 
-void SystemTest::interruptedCallsAreRetried()
+void TestSystem::interruptedCallsAreRetried()
 {
     FakeSystemCalls calls;
     calls.changeDirFailures[m_folder] = { EINTR, 0, 2 };
@@ -243,7 +243,7 @@ void SystemTest::interruptedCallsAreRetried()
     QCOMPARE(ReadFileNames(m_folder, QStringLiteral("*.c")), Names { "b.c" });
 }
 
-void SystemTest::realFailures()
+void TestSystem::realFailures()
 {
     try {
         ChangeDirectory(m_folder + "/a.txt");
@@ -262,7 +262,7 @@ void SystemTest::realFailures()
     }
 }
 
-void SystemTest::browsableVolumes()
+void TestSystem::browsableVolumes()
 {
     const QByteArray table
         = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
@@ -303,7 +303,7 @@ void SystemTest::browsableVolumes()
     QCOMPARE(volumes[4].source, QByteArray("/dev/sdb1"));
 }
 
-void SystemTest::rootAlwaysListed()
+void TestSystem::rootAlwaysListed()
 {
     const QList<TVolume> volumes
         = BrowsableVolumes(ParseMountTable("29 1 0:11 / /data rw - ext4 /dev/sdb rw\n"));
@@ -312,7 +312,7 @@ void SystemTest::rootAlwaysListed()
     QCOMPARE(volumes[1].mountPoint, QByteArray("/data"));
 }
 
-void SystemTest::mountPointOf_data()
+void TestSystem::mountPointOf_data()
 {
     QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QByteArray>("mountPoint");
@@ -327,7 +327,7 @@ void SystemTest::mountPointOf_data()
     QTest::newRow("root") << QByteArray("/") << QByteArray("/");
 }
 
-void SystemTest::mountPointOf()
+void TestSystem::mountPointOf()
 {
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, mountPoint);
@@ -342,7 +342,7 @@ void SystemTest::mountPointOf()
 
 // A volume whose server does not answer: the folder is entered aside, and
 // the caller gets a drive that is not ready while the call still hangs.
-void SystemTest::volumeThatDoesNotAnswer()
+void TestSystem::volumeThatDoesNotAnswer()
 {
     struct Hanging : FakeSystemCalls {
         std::mutex lock;
@@ -388,7 +388,7 @@ void SystemTest::volumeThatDoesNotAnswer()
     QCOMPARE(CurrentDirectory(), before);
 }
 
-void SystemTest::driveList()
+void TestSystem::driveList()
 {
     const QByteArray base = QFile::encodeName(m_temp->path());
     QVERIFY(MakeFolder(base + "/vol"));
@@ -416,7 +416,7 @@ void SystemTest::driveList()
     QCOMPARE(DriveOfFolder(base + "/volume"), QByteArray("/"));
 }
 
-void SystemTest::driveFolders()
+void TestSystem::driveFolders()
 {
     const QByteArray drive = "/media/test-drive";
     QCOMPARE(DriveFolder(drive), drive);
@@ -428,5 +428,5 @@ void SystemTest::driveFolders()
     QCOMPARE(DriveFolder(drive), drive);
 }
 
-QTEST_GUILESS_MAIN(SystemTest)
+QTEST_GUILESS_MAIN(TestSystem)
 #include "tst_system.moc"

@@ -27,7 +27,7 @@
 using namespace FixtureFiles;
 using Names = QList<QByteArray>;
 
-class FolderDriveTest : public QObject {
+class TestFolderDrive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -69,7 +69,7 @@ private:
     QByteArray m_startDirectory;
 };
 
-void FolderDriveTest::init()
+void TestFolderDrive::init()
 {
     m_startDirectory = CurrentDirectory();
     m_temp = std::make_unique<QTemporaryDir>();
@@ -114,7 +114,7 @@ void FolderDriveTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void FolderDriveTest::cleanup()
+void TestFolderDrive::cleanup()
 {
     m_window.reset();
     SetExceptionHandler({});
@@ -123,7 +123,7 @@ void FolderDriveTest::cleanup()
     m_temp.reset();
 }
 
-Names FolderDriveTest::paths() const
+Names TestFolderDrive::paths() const
 {
     Names result;
     for (int i = 0; i < m_dirList->Count(); ++i)
@@ -131,19 +131,19 @@ Names FolderDriveTest::paths() const
     return result;
 }
 
-int FolderDriveTest::rowOf(const QByteArray& path) const
+int TestFolderDrive::rowOf(const QByteArray& path) const
 {
     return int(paths().indexOf(path));
 }
 
-QString FolderDriveTest::labelFor(const QByteArray& folder) const
+QString TestFolderDrive::labelFor(const QByteArray& folder) const
 {
     const QFontMetrics metrics = m_label->fontMetrics();
     return ShortenFolderPath(DisplayFileName(folder), DirLabelWidth,
         [&](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
-void FolderDriveTest::fillListsPathAndSubfolders()
+void TestFolderDrive::fillListsPathAndSubfolders()
 {
     QSignalSpy changes(m_dirList, &TDirectoryListBox::Change);
     QCOMPARE(m_label->text(), labelFor(m_start));
@@ -163,7 +163,7 @@ void FolderDriveTest::fillListsPathAndSubfolders()
     QCOMPARE(m_fileList->Count(), 0);
 }
 
-void FolderDriveTest::folderChangeRunsItsStepsInOrder()
+void TestFolderDrive::folderChangeRunsItsStepsInOrder()
 {
     m_dirList->Fill();
     const QString before = m_label->text();
@@ -188,7 +188,7 @@ void FolderDriveTest::folderChangeRunsItsStepsInOrder()
     QCOMPARE(paths().last(), m_start + "/b/c");
 }
 
-void FolderDriveTest::enterAndDoubleClickOpen()
+void TestFolderDrive::enterAndDoubleClickOpen()
 {
     m_dirList->Fill();
     QSignalSpy changes(m_dirList, &TDirectoryListBox::Change);
@@ -206,7 +206,7 @@ void FolderDriveTest::enterAndDoubleClickOpen()
     QVERIFY(m_errors.isEmpty());
 }
 
-void FolderDriveTest::failingFolderKeepsState_data()
+void TestFolderDrive::failingFolderKeepsState_data()
 {
     QTest::addColumn<QByteArray>("call");
     QTest::addColumn<int>("skip");
@@ -220,7 +220,7 @@ void FolderDriveTest::failingFolderKeepsState_data()
     QTest::newRow("files unreadable") << QByteArray("opendir") << 1 << EIO << "I/O error 21";
 }
 
-void FolderDriveTest::failingFolderKeepsState()
+void TestFolderDrive::failingFolderKeepsState()
 {
     QFETCH(QByteArray, call);
     QFETCH(int, skip);
@@ -253,7 +253,7 @@ void FolderDriveTest::failingFolderKeepsState()
     QCOMPARE(fileChanges.size(), 0);
 }
 
-void FolderDriveTest::labelShortenedInItsFont()
+void TestFolderDrive::labelShortenedInItsFont()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
@@ -283,7 +283,7 @@ void FolderDriveTest::labelShortenedInItsFont()
     QVERIFY(m_label->text() != text);
 }
 
-void FolderDriveTest::rowsFollowTheFont()
+void TestFolderDrive::rowsFollowTheFont()
 {
     m_dirList->Fill();
     QFont font = m_dirList->font();
@@ -295,7 +295,7 @@ void FolderDriveTest::rowsFollowTheFont()
     }
 }
 
-void FolderDriveTest::driveFillSelectsTheFolderDrive()
+void TestFolderDrive::driveFillSelectsTheFolderDrive()
 {
     QSignalSpy changes(m_drive, &TDriveComboBox::Change);
     m_dirList->Fill();
@@ -311,7 +311,7 @@ void FolderDriveTest::driveFillSelectsTheFolderDrive()
     QCOMPARE(TDriveComboBox::DriveOf(m_start + "/b"), m_vol1);
 }
 
-void FolderDriveTest::setDriveFromCode()
+void TestFolderDrive::setDriveFromCode()
 {
     m_dirList->Fill();
     m_drive->Fill();
@@ -338,7 +338,7 @@ void FolderDriveTest::setDriveFromCode()
     QVERIFY(m_errors.isEmpty());
 }
 
-void FolderDriveTest::browsingOntoAnotherVolume()
+void TestFolderDrive::browsingOntoAnotherVolume()
 {
     m_dirList->Fill();
     m_drive->Fill();
@@ -355,7 +355,7 @@ void FolderDriveTest::browsingOntoAnotherVolume()
     QCOMPARE(m_dirList->Directory(), m_vol2);
 }
 
-void FolderDriveTest::unreachableDriveAndRecovery()
+void TestFolderDrive::unreachableDriveAndRecovery()
 {
     m_dirList->Fill();
     m_fileList->Fill();
@@ -387,7 +387,7 @@ void FolderDriveTest::unreachableDriveAndRecovery()
     QCOMPARE(m_dirList->Directory(), m_start);
 }
 
-void FolderDriveTest::userChoosesDrive()
+void TestFolderDrive::userChoosesDrive()
 {
     m_dirList->Fill();
     m_drive->Fill();
@@ -408,12 +408,12 @@ void FolderDriveTest::userChoosesDrive()
     QCOMPARE(driveChanges.size(), 1);
 }
 
-QTEST_MAIN(FolderDriveTest)
+QTEST_MAIN(TestFolderDrive)
 #include "tst_folderdrive.moc"
 
 // Real mounts in a private mount namespace: the box follows them as they
 // happen, and a folder opened on a volume mounted since shows under it.
-void FolderDriveTest::followsTheMountTable()
+void TestFolderDrive::followsTheMountTable()
 {
     if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
         || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -448,7 +448,7 @@ void FolderDriveTest::followsTheMountTable()
 
 // A folder that can be entered but not read still shows its way up, so
 // that the user is never stuck in it.
-void FolderDriveTest::unreadableStartShowsThePath()
+void TestFolderDrive::unreadableStartShowsThePath()
 {
     m_calls->openDirFailures[m_start] = { EACCES };
     QVERIFY_THROWS_EXCEPTION(EInOutError, m_dirList->Fill());

@@ -128,4 +128,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDialogs)
-#include "test_dialogs.moc"
+#include "tst_dialogs.moc"

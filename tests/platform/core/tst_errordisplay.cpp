@@ -76,4 +76,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestErrorDisplay)
-#include "test_errordisplay.moc"
+#include "tst_errordisplay.moc"

@@ -12,7 +12,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "filecontrols/fakesystemcalls.h"
+#include "fakesystemcalls.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -251,4 +251,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestOpenPaths)
-#include "test_openpaths.moc"
+#include "tst_openpaths.moc"

@@ -393,4 +393,4 @@ private Q_SLOTS:
 };
 
 STAMPKIN_DESKTOP_TEST_MAIN(TestDesktop)
-#include "test_desktop.moc"
+#include "tst_desktop.moc"

@@ -501,4 +501,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestWorkflow)
-#include "test_workflow.moc"
+#include "tst_workflow.moc"
