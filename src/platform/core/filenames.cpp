@@ -2,10 +2,11 @@
 #include "platform/core/filenames.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
 #include <vector>
 
 #include <QChar>
+#include <QtEndian>
 
 namespace {
 template <typename F> void forEachCharacter(QByteArrayView name, F&& visit)
@@ -70,11 +71,21 @@ std::u32string DecodeFileName(QByteArrayView name)
 std::u32string FileNameKey(QByteArrayView name)
 {
     std::u32string result;
-    result.reserve(size_t(name.size()));
-    forEachCharacter(name, [&](char32_t c, qsizetype, int) {
-        result += c < RawByteBase ? QChar::toCaseFolded(c) : c;
-    });
+    FileNameKeyInto(name, result);
     return result;
+}
+
+void FileNameKeyInto(QByteArrayView name, std::u32string& key)
+{
+    key.clear();
+    key.reserve(size_t(name.size()));
+    forEachCharacter(name, [&](char32_t c, qsizetype, int) {
+        // ASCII, most names, folds without a look-up in the Unicode tables.
+        if (c < 0x80)
+            key += c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+        else
+            key += c < RawByteBase ? QChar::toCaseFolded(c) : c;
+    });
 }
 
 namespace {
@@ -156,59 +167,172 @@ bool hasNonAscii(const std::u32string& key)
 {
     return std::any_of(key.begin(), key.end(), [](char32_t c) { return c >= 0x80; });
 }
+
+template <typename Out> void appendKeyCharacter(char32_t c, Out& key)
+{
+    if (c < 0x80) {
+        key += char(c);
+    } else if (c < 0x800) {
+        key += char(0xC0 | (c >> 6));
+        key += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        key += char(0xE0 | (c >> 12));
+        key += char(0x80 | ((c >> 6) & 0x3F));
+        key += char(0x80 | (c & 0x3F));
+    } else if (c < RawByteBase) {
+        key += char(0xF0 | (c >> 18));
+        key += char(0x80 | ((c >> 12) & 0x3F));
+        key += char(0x80 | ((c >> 6) & 0x3F));
+        key += char(0x80 | (c & 0x3F));
+    } else {
+        // 0xF8 leads no UTF-8 sequence, so a raw byte sorts after every
+        // character, and raw bytes among themselves by their value.
+        key += char(0xF8);
+        key += char(c - RawByteBase);
+    }
+}
+
+template <typename Out> void appendKeyCharacters(const std::u32string& foldedKey, Out& key)
+{
+    for (const char32_t c : foldedKey)
+        appendKeyCharacter(c, key);
+}
+
+// The decomposed form, as key bytes, of each character below U+0300, worked
+// out once with the Unicode tables. Below U+0300 a character decomposes on
+// its own (into a base letter and its marks), so a name made of such
+// characters and raw bytes needs no normalization of the whole run; a
+// character whose form starts with a mark would, and is left to it.
+class SmallDecompositions {
+public:
+    static constexpr char32_t End = 0x300;
+    SmallDecompositions()
+    {
+        for (char32_t c = 0; c < End; ++c) {
+            const std::u32string normal = decomposed(std::u32string(1, c));
+            Form& form = m_forms[c];
+            std::string bytes;
+            appendKeyCharacters(normal, bytes);
+            form.usable = !normal.empty() && QChar::combiningClass(normal.front()) == 0
+                && bytes.size() <= sizeof(form.bytes);
+            if (form.usable) {
+                std::copy(bytes.begin(), bytes.end(), form.bytes);
+                form.length = quint8(bytes.size());
+            }
+        }
+    }
+    // Appends the key bytes of foldedKey; false, with key as it was, when a
+    // character needs the whole run normalized.
+    bool Append(const std::u32string& foldedKey, std::string& key) const
+    {
+        const size_t start = key.size();
+        for (const char32_t c : foldedKey) {
+            if (c < 0x80) {
+                key += char(c);
+            } else if (c >= RawByteBase) {
+                appendKeyCharacter(c, key);
+            } else if (c < End && m_forms[c].usable) {
+                key.append(m_forms[c].bytes, m_forms[c].length);
+            } else {
+                key.resize(start);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Form {
+        char bytes[14] {};
+        quint8 length = 0;
+        bool usable = false;
+    };
+    Form m_forms[End];
+};
+
+void appendSortKey(const std::u32string& foldedKey, std::string& key)
+{
+    static const SmallDecompositions small;
+    if (small.Append(foldedKey, key))
+        return;
+    if (hasNonAscii(foldedKey)) {
+        const std::u32string normal = decomposed(foldedKey);
+        if (normal != foldedKey) {
+            appendKeyCharacters(normal, key);
+            return;
+        }
+    }
+    appendKeyCharacters(foldedKey, key);
+}
 } // namespace
 
 QByteArray FileNameSortKey(const std::u32string& foldedKey)
 {
-    if (hasNonAscii(foldedKey)) {
-        const std::u32string normal = decomposed(foldedKey);
-        if (normal != foldedKey)
-            return FileNameSortKey(normal);
-    }
-    QByteArray key;
-    key.reserve(qsizetype(foldedKey.size()));
-    for (const char32_t c : foldedKey) {
-        if (c < 0x80) {
-            key += char(c);
-        } else if (c < 0x800) {
-            key += char(0xC0 | (c >> 6));
-            key += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            key += char(0xE0 | (c >> 12));
-            key += char(0x80 | ((c >> 6) & 0x3F));
-            key += char(0x80 | (c & 0x3F));
-        } else if (c < RawByteBase) {
-            key += char(0xF0 | (c >> 18));
-            key += char(0x80 | ((c >> 12) & 0x3F));
-            key += char(0x80 | ((c >> 6) & 0x3F));
-            key += char(0x80 | (c & 0x3F));
-        } else {
-            // 0xF8 leads no UTF-8 sequence, so a raw byte sorts after every
-            // character, and raw bytes among themselves by their value.
-            key += char(0xF8);
-            key += char(c - RawByteBase);
-        }
-    }
-    return key;
+    std::string key;
+    appendSortKey(foldedKey, key);
+    return QByteArray(key.data(), qsizetype(key.size()));
 }
 
 QList<QByteArray> SortedFileNames(const QList<QByteArray>& names)
 {
-    std::vector<QByteArray> keys;
-    keys.reserve(size_t(names.size()));
+    TSortedNames sorted;
     for (const QByteArray& name : names)
-        keys.push_back(FileNameSortKey(FileNameKey(name)));
-    std::vector<qsizetype> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (const int byKey = keys[size_t(a)].compare(keys[size_t(b)]))
-            return byKey < 0;
-        return names[a] < names[b];
+        sorted.Add(name, FileNameKey(name));
+    return sorted.Take();
+}
+
+void TSortedNames::Add(QByteArray name, const std::u32string& foldedKey, int times)
+{
+    if (times <= 0)
+        return;
+    Entry entry {};
+    entry.keyOffset = m_keys.size();
+    appendSortKey(foldedKey, m_keys);
+    entry.keyLength = quint32(m_keys.size() - entry.keyOffset);
+    unsigned char head[sizeof(entry.head)] {};
+    std::memcpy(
+        head, m_keys.data() + entry.keyOffset, std::min<size_t>(entry.keyLength, sizeof(head)));
+    entry.head[0] = qFromBigEndian<quint64>(head);
+    entry.head[1] = qFromBigEndian<quint64>(head + sizeof(quint64));
+    entry.name = quint32(m_names.size());
+    m_names.push_back(std::move(name));
+    m_listedOnce.push_back(times == 1);
+    for (int i = 0; i < times; ++i)
+        m_entries.push_back(entry);
+}
+
+QList<QByteArray> TSortedNames::Take()
+{
+    const char* keys = m_keys.data();
+    std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        // Equal heads and one key no longer than them: the keys are equal.
+        constexpr size_t headLength = sizeof(a.head);
+        if (a.keyLength > headLength && b.keyLength > headLength) {
+            const size_t shorter = std::min(a.keyLength, b.keyLength) - headLength;
+            if (const int byKey = std::memcmp(
+                    keys + a.keyOffset + headLength, keys + b.keyOffset + headLength, shorter))
+                return byKey < 0;
+            if (a.keyLength != b.keyLength)
+                return a.keyLength < b.keyLength;
+        }
+        return m_names[a.name] < m_names[b.name];
     });
     QList<QByteArray> sorted;
-    sorted.reserve(names.size());
-    for (const qsizetype index : order)
-        sorted.append(names[index]);
+    sorted.reserve(qsizetype(m_entries.size()));
+    for (const Entry& entry : m_entries) {
+        if (m_listedOnce[entry.name])
+            sorted.append(std::move(m_names[entry.name]));
+        else
+            sorted.append(m_names[entry.name]);
+    }
+    m_names.clear();
+    m_listedOnce.clear();
+    m_keys.clear();
+    m_entries.clear();
     return sorted;
 }
 

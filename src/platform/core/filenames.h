@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,6 +23,8 @@ std::u32string DecodeFileName(QByteArrayView name);
 
 // The decoded name with letter case folded: the key for the mask and for sorting.
 std::u32string FileNameKey(QByteArrayView name);
+// The same into key, whose storage a read of many names reuses.
+void FileNameKeyInto(QByteArrayView name, std::u32string& key);
 
 // A readable, one-line form for display, in characters every font has, that
 // maps one to one to the bytes: newline, tab and carriage return as "\n",
@@ -42,6 +45,32 @@ QString DisplayFileName(QByteArrayView name);
 QByteArray FileNameSortKey(const std::u32string& foldedKey);
 
 QList<QByteArray> SortedFileNames(const QList<QByteArray>& names);
+
+// Names gathered one by one, then taken in the listing order. The keys are
+// kept in one buffer and each sort entry carries the start of its key, so
+// that most comparisons touch no other memory.
+class TSortedNames {
+public:
+    // foldedKey is FileNameKey of name; the name is listed times times.
+    void Add(QByteArray name, const std::u32string& foldedKey, int times = 1);
+    size_t Count() const { return m_entries.size(); }
+    // The names in order; the gathered ones are given up.
+    QList<QByteArray> Take();
+
+private:
+    struct Entry {
+        // The key's first bytes, big-endian, zero after its end: no key
+        // holds a zero byte, so a shorter key sorts first.
+        quint64 head[2];
+        size_t keyOffset;
+        quint32 keyLength;
+        quint32 name;
+    };
+    std::vector<QByteArray> m_names;
+    std::vector<bool> m_listedOnce;
+    std::string m_keys;
+    std::vector<Entry> m_entries;
+};
 
 // folder + "/" + name, without doubling the separator after the root.
 QByteArray JoinPath(const QByteArray& folder, const QByteArray& name);

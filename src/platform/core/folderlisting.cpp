@@ -94,38 +94,6 @@ private:
     DIR* m_dir = nullptr;
 };
 
-// Names with their keys, each key computed once per read; an entry may be
-// listed more than once.
-class SortedListing {
-public:
-    void Add(QByteArray name, const std::u32string& key, int times)
-    {
-        m_names.push_back(std::move(name));
-        m_keys.push_back(FileNameSortKey(key));
-        for (int i = 0; i < times; ++i)
-            m_order.push_back(m_names.size() - 1);
-    }
-    size_t Count() const { return m_order.size(); }
-
-    QList<QByteArray> Sorted()
-    {
-        std::sort(m_order.begin(), m_order.end(), [this](size_t a, size_t b) {
-            if (const int byKey = m_keys[a].compare(m_keys[b]))
-                return byKey < 0;
-            return m_names[a] < m_names[b];
-        });
-        QList<QByteArray> result;
-        result.reserve(qsizetype(m_order.size()));
-        for (const size_t index : m_order)
-            result.append(m_names[index]);
-        return result;
-    }
-
-private:
-    std::vector<QByteArray> m_names;
-    std::vector<QByteArray> m_keys;
-    std::vector<size_t> m_order;
-};
 } // namespace
 
 namespace {
@@ -254,10 +222,11 @@ QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
     FolderReader reader(folder);
     if (identity)
         *identity = reader.Identity();
-    SortedListing listing;
+    TSortedNames listing;
     bool many = false;
+    std::u32string key;
     while (const dirent* entry = reader.Next()) {
-        std::u32string key = FileNameKey(entry->d_name);
+        FileNameKeyInto(entry->d_name, key);
         const int times = fileMask.MatchCount(key);
         if (times > 0 && reader.Kind(*entry) == EntryKind::File)
             listing.Add(QByteArray(entry->d_name), key, times);
@@ -267,16 +236,19 @@ QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
                 onManyNames();
         }
     }
-    return listing.Sorted();
+    return listing.Take();
 }
 
 QList<QByteArray> ReadSubfolderNames(const QByteArray& folder)
 {
     FolderReader reader(folder);
-    SortedListing listing;
+    TSortedNames listing;
+    std::u32string key;
     while (const dirent* entry = reader.Next()) {
-        if (reader.Kind(*entry) == EntryKind::Folder)
-            listing.Add(QByteArray(entry->d_name), FileNameKey(entry->d_name), 1);
+        if (reader.Kind(*entry) == EntryKind::Folder) {
+            FileNameKeyInto(entry->d_name, key);
+            listing.Add(QByteArray(entry->d_name), key);
+        }
     }
-    return listing.Sorted();
+    return listing.Take();
 }

@@ -44,10 +44,16 @@ TMaskPattern::TMaskPattern(const QString& pattern)
     for (const char32_t c : pattern.toUcs4())
         m_pattern += QChar::toCaseFolded(c);
     m_endsInDotStar = m_pattern.ends_with(U".*");
+    const std::u32string_view stars
+        = std::u32string_view(m_pattern).substr(0, m_pattern.size() - (m_endsInDotStar ? 2 : 0));
+    // ".*" alone is not one of them: it leaves a name without a dot nothing.
+    m_matchesAll = !stars.empty() && stars.find_first_not_of(U'*') == std::u32string_view::npos;
 }
 
 bool TMaskPattern::Matches(std::u32string_view foldedName) const
 {
+    if (m_matchesAll)
+        return true;
     if (wildcardMatch(m_pattern, foldedName))
         return true;
     if (m_endsInDotStar && foldedName.find(U'.') == std::u32string_view::npos)

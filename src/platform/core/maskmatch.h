@@ -26,6 +26,8 @@ public:
 private:
     std::u32string m_pattern;
     bool m_endsInDotStar = false;
+    // Only stars, or stars then ".*" ("*", "*.*"): every name matches.
+    bool m_matchesAll = false;
 };
 
 class TFileMask {

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void displayName();
     void undecodableBytesStayDistinct();
     void sortOrder();
+    void sortKeyIsTheDecomposedFoldedName();
+    void sortOrderOfLongSharedPrefixes();
     void shortenPath_data();
     void shortenPath();
     void ioError_data();
@@ -183,6 +185,57 @@ void TestText::sortOrder()
         "e\xCC\x81t\xC3\xA9", "\xC3\x89t\xC3\xA9" };
     QCOMPARE(SortedFileNames(reversed), expected);
     QCOMPARE(SortedFileNames(shuffled), expected);
+}
+
+// Characters below U+0300 take their decomposed form from a table; each,
+// between others and before a mark, gives the key of the whole name
+// folded and normalized at once.
+void TestText::sortKeyIsTheDecomposedFoldedName()
+{
+    for (char32_t c = 1; c < 0x300; ++c) {
+        for (const std::u32string& text :
+            { std::u32string { U'x', c, c, U'y' }, std::u32string { c, 0x0323 } }) {
+            const QByteArray name = QString::fromUcs4(text.data(), qsizetype(text.size())).toUtf8();
+            const std::u32string folded = FileNameKey(name);
+            const QByteArray expected = QString::fromUcs4(folded.data(), qsizetype(folded.size()))
+                                            .normalized(QString::NormalizationForm_D)
+                                            .toUtf8();
+            if (FileNameSortKey(folded) != expected)
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+        }
+    }
+    // A raw byte between characters keeps its place after every character.
+    QCOMPARE(FileNameSortKey(FileNameKey("\xC3\x89\xFF"
+                                         "A")),
+        QByteArray("e\xCC\x81\xF8\xFF"
+                   "a"));
+}
+
+// Names that agree in their first 16 key bytes and more, of lengths around
+// that, against the order of their whole keys, then bytes.
+void TestText::sortOrderOfLongSharedPrefixes()
+{
+    QList<QByteArray> names;
+    for (const int length : { 14, 15, 16, 17, 18, 24 }) {
+        for (const QByteArray& stem : { QByteArray("report-2024-0"), QByteArray("REPORT-2024-0"),
+                 QByteArray("r\xC3\xA9port-2024-0"), QByteArray("re\xCC\x81port-2024-0") }) {
+            for (const char last : { 'a', 'B', 'c', '\xFF' }) {
+                QByteArray name = stem.leftJustified(length, '9');
+                name += last;
+                names.append(name);
+            }
+        }
+    }
+    QList<QByteArray> expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QByteArray& a, const QByteArray& b) {
+        const QByteArray keyA = FileNameSortKey(FileNameKey(a));
+        const QByteArray keyB = FileNameSortKey(FileNameKey(b));
+        return keyA != keyB ? keyA < keyB : a < b;
+    });
+    QList<QByteArray> reversed = expected;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(SortedFileNames(names), expected);
+    QCOMPARE(SortedFileNames(reversed), expected);
 }
 
 void TestText::shortenPath_data()
