@@ -67,7 +67,7 @@ struct TMenuItemRow {
     Menu menu;
     Item item;
     const char* name;
-    const char* caption;
+    const char* caption; // the source text, translated when the menu is built
     QKeyCombination key;
     Handler handler;
     bool inFilesPopup = false;
@@ -77,33 +77,40 @@ struct TMenuItemRow {
 
 using W = TMainWindow;
 const TMenuItemRow menuItemRows[] = {
-    { &W::MnuFile, &W::MnuFileSelectAll, "MnuFileSelectAll", "&Select All",
-        Qt::ControlModifier | Qt::Key_A, &W::MnuFileSelectAllClick, true, &W::PopFilesSelectAll },
-    { &W::MnuFile, &W::MnuFileDeselectAll, "MnuFileDeselectAll", "&Deselect All",
-        Qt::ControlModifier | Qt::Key_D, &W::MnuFileDeselectAllClick, true,
-        &W::PopFilesDeselectAll },
-    { &W::MnuFile, &W::MnuFileRefresh, "MnuFileRefresh", "&Refresh File Info",
-        Qt::ControlModifier | Qt::Key_R, &W::MnuFileRefreshClick, true, &W::PopFilesRefresh },
+    { &W::MnuFile, &W::MnuFileSelectAll, "MnuFileSelectAll",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Select All"), Qt::ControlModifier | Qt::Key_A,
+        &W::MnuFileSelectAllClick, true, &W::PopFilesSelectAll },
+    { &W::MnuFile, &W::MnuFileDeselectAll, "MnuFileDeselectAll",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Deselect All"), Qt::ControlModifier | Qt::Key_D,
+        &W::MnuFileDeselectAllClick, true, &W::PopFilesDeselectAll },
+    { &W::MnuFile, &W::MnuFileRefresh, "MnuFileRefresh",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Refresh File Info"), Qt::ControlModifier | Qt::Key_R,
+        &W::MnuFileRefreshClick, true, &W::PopFilesRefresh },
     { &W::MnuFile, nullptr, "MnuFileSep1", "-", {}, nullptr, true },
-    { &W::MnuFile, &W::MnuFileChange, "MnuFileChange", "&Change Date/Time",
-        Qt::AltModifier | Qt::Key_C, &W::MnuFileChangeClick, true, &W::PopFilesChange },
+    { &W::MnuFile, &W::MnuFileChange, "MnuFileChange",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Change Date/Time"), Qt::AltModifier | Qt::Key_C,
+        &W::MnuFileChangeClick, true, &W::PopFilesChange },
     { &W::MnuFile, nullptr, "MnuFileSep2", "-", {}, nullptr, true },
-    { &W::MnuFile, &W::MnuFileExit, "MnuFileExit", "E&xit", Qt::AltModifier | Qt::Key_X,
-        &W::MnuFileExitClick },
-    { &W::PopFiles, &W::PopFilesFont, "PopFilesFont", "&Font...", {}, &W::MnuOptFontFileInfoClick },
-    { &W::MnuOptions, &W::MnuOptCalendar, "MnuOptCalendar", "Drop Down &Calendar", {},
-        &W::MnuOptCalendarClick, false, nullptr, true },
-    { &W::MnuOptFont, &W::MnuOptFontFileInfo, "MnuOptFontFileInfo", "&File Info...", {},
-        &W::MnuOptFontFileInfoClick },
-    { &W::MnuOptFont, &W::MnuOptFontDateTime, "MnuOptFontDateTime", "&Date/Time...", {},
+    { &W::MnuFile, &W::MnuFileExit, "MnuFileExit", QT_TRANSLATE_NOOP("TMainWindow", "E&xit"),
+        Qt::AltModifier | Qt::Key_X, &W::MnuFileExitClick },
+    { &W::PopFiles, &W::PopFilesFont, "PopFilesFont", QT_TRANSLATE_NOOP("TMainWindow", "&Font..."),
+        {}, &W::MnuOptFontFileInfoClick },
+    { &W::MnuOptions, &W::MnuOptCalendar, "MnuOptCalendar",
+        QT_TRANSLATE_NOOP("TMainWindow", "Drop Down &Calendar"), {}, &W::MnuOptCalendarClick, false,
+        nullptr, true },
+    { &W::MnuOptFont, &W::MnuOptFontFileInfo, "MnuOptFontFileInfo",
+        QT_TRANSLATE_NOOP("TMainWindow", "&File Info..."), {}, &W::MnuOptFontFileInfoClick },
+    { &W::MnuOptFont, &W::MnuOptFontDateTime, "MnuOptFontDateTime",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Date/Time..."), {}, &W::MnuOptFontDateTimeClick },
+    { &W::MnuHelp, &W::MnuHlpAbout, "MnuHlpAbout", QT_TRANSLATE_NOOP("TMainWindow", "&About..."),
+        QKeyCombination(Qt::Key_F1), &W::MnuHlpAboutClick },
+    { &W::PopFileInfo, &W::PopFileInfoFont, "PopFileInfoFont",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Font..."), {}, &W::MnuOptFontFileInfoClick },
+    { &W::PopDate, &W::PopDateCalendar, "PopDateCalendar",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Drop Down Calendar"), {}, &W::MnuOptCalendarClick, false,
+        nullptr, true },
+    { &W::PopDate, &W::PopDateFont, "PopDateFont", QT_TRANSLATE_NOOP("TMainWindow", "&Font..."), {},
         &W::MnuOptFontDateTimeClick },
-    { &W::MnuHelp, &W::MnuHlpAbout, "MnuHlpAbout", "&About...", QKeyCombination(Qt::Key_F1),
-        &W::MnuHlpAboutClick },
-    { &W::PopFileInfo, &W::PopFileInfoFont, "PopFileInfoFont", "&Font...", {},
-        &W::MnuOptFontFileInfoClick },
-    { &W::PopDate, &W::PopDateCalendar, "PopDateCalendar", "&Drop Down Calendar", {},
-        &W::MnuOptCalendarClick, false, nullptr, true },
-    { &W::PopDate, &W::PopDateFont, "PopDateFont", "&Font...", {}, &W::MnuOptFontDateTimeClick },
 };
 
 // The menus with a handler that runs when they open (and before a key
@@ -268,7 +275,7 @@ void TMainWindow::addMenuItems(QMenu* menu)
         ConnectHandler(item, &QAction::triggered, this, row.handler);
     };
     for (const TMenuItemRow& row : menuItemRows) {
-        const QString caption = QString::fromUtf8(row.caption);
+        const QString caption = tr(row.caption);
         if (this->*row.menu == menu)
             add(row.item, QLatin1String(row.name), caption, row);
         else if (menu == PopFiles && row.inFilesPopup)

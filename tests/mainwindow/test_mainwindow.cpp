@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTranslator>
 
 #include "about/aboutbox.h"
 #include "platform/core/guard.h"
@@ -210,6 +211,45 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), window.FileMask);
         QTest::keyClick(window.FileMask, Qt::Key_D, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), window.FileMask);
+    }
+
+    // The menu texts and the letters follow the captions as shown, so that
+    // a translated caption moves its key.
+    void translatedCaptionsMoveTheKeys()
+    {
+        class Translator : public QTranslator {
+        public:
+            QString translate(
+                const char* context, const char* source, const char*, int) const override
+            {
+                if (qstrcmp(context, "TMainWindow") == 0 && qstrcmp(source, "E&xit") == 0)
+                    return QStringLiteral("&Beenden");
+                return {};
+            }
+            bool isEmpty() const override { return false; }
+        } translator;
+        QCoreApplication::installTranslator(&translator);
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+        QCOMPARE(window.MnuFileChange->text(), QStringLiteral("&Change Date/Time\tAlt+C"));
+
+        window.activateWindow();
+        window.LblMask->setText(QStringLiteral("Dateim&aske"));
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), window.BtnClose);
+        QTest::keyClick(window.BtnClose, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), window.FileMask);
+
+        // A button's letter reaches the item with the button's handler.
+        window.BtnClose->setText(QStringLiteral("&Beenden"));
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_X);
+        QVERIFY(window.isVisible());
+        QTest::keyClick(window.BtnClose, Qt::Key_B);
+        QVERIFY(!window.isVisible());
     }
 
     void shortcutsReachTheirHandlers()
