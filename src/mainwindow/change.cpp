@@ -9,6 +9,7 @@
 
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
+#include "mainwindow/logic/changewords.h"
 #include "platform/core/folderlisting.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -60,12 +61,6 @@ QString typedTimeNote(TFileDate fileDate)
     return {};
 }
 
-QString objectWords(int selectedCount)
-{
-    if (selectedCount == 0)
-        return QStringLiteral("all files");
-    return selectedCount == 1 ? QStringLiteral("selected file") : QStringLiteral("selected files");
-}
 } // namespace
 
 void TMainWindow::MnuFileChangeClick()
@@ -77,9 +72,8 @@ void TMainWindow::MnuFileChangeClick()
     const TDateTime shown = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
     const TFileDate shownDate = PackFileDate(shown);
     const std::optional<struct timespec> known = knownInstant(shownDate);
-    QString question = QStringLiteral("Change date/time for ") + objectWords(selectedCount)
-        + QLatin1Char('\r') + QStringLiteral("to: ") + DateToText(DatePicker->DateTime())
-        + QLatin1Char(' ') + TimeToText(TimePicker->DateTime());
+    QString question = ChangeWords::Question(
+        selectedCount, DateToText(DatePicker->DateTime()), TimeToText(TimePicker->DateTime()));
     if (!known)
         question += typedTimeNote(shownDate);
     const TModalResult answer
@@ -88,8 +82,7 @@ void TMainWindow::MnuFileChangeClick()
     if (answer == mrOk) {
         // Only the values at the moment of confirming are written; the
         // instant is fixed before the walk.
-        const TDateTime confirmed
-            = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
+        const TDateTime confirmed = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
         const TFileDate fileDate = PackFileDate(confirmed);
         std::optional<struct timespec> time = knownInstant(fileDate);
         if (!time)

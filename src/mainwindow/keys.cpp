@@ -10,6 +10,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "mainwindow/logic/keyrules.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -27,45 +31,95 @@
 #include "platform/widgets/filelistbox.h"
 
 namespace {
-constexpr Qt::KeyboardModifiers ShiftCtrlAlt
-    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+const char* const itemKeyProperty = "stampkinItemKey";
 
-bool isEnterKey(int key)
+// Every accelerator once: the control whose caption carries the letter and
+// what the letter reaches, a control or a menu item as its key would. The
+// letter is read from the caption as shown.
+struct TAcceleratorRow {
+    QString (*caption)(const TMainWindow& window);
+    void (*reach)(TMainWindow& window);
+    QAction* TMainWindow::*item = nullptr;
+};
+
+void focusControl(QWidget* control)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (control->isEnabled() && control->isVisible())
+        control->setFocus(Qt::ShortcutFocusReason);
 }
 
-// The keys of the menu items: Ctrl+A, Ctrl+D, Ctrl+R, Alt+C, Alt+X, F1.
-bool isItemShortcut(int key, Qt::KeyboardModifiers modifiers)
+void openMenu(TMainWindow& window, QMenu* menu)
 {
-    if (modifiers == Qt::ControlModifier)
-        return key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_R;
-    if (modifiers == Qt::AltModifier)
-        return key == Qt::Key_C || key == Qt::Key_X;
-    return modifiers == Qt::NoModifier && key == Qt::Key_F1;
+    window.menuBar()->setActiveAction(menu->menuAction());
 }
 
-// The letters that reach a control or a menu title.
-bool isAcceleratorLetter(int key)
-{
-    switch (key) {
-    case Qt::Key_P:
-    case Qt::Key_V:
-    case Qt::Key_F:
-    case Qt::Key_M:
-    case Qt::Key_D:
-    case Qt::Key_T:
-    case Qt::Key_S:
-    case Qt::Key_O:
-    case Qt::Key_H:
-    case Qt::Key_C:
-    case Qt::Key_X:
-        return true;
-    default:
-        return false;
-    }
-}
+const TAcceleratorRow acceleratorRows[] = {
+    { [](const TMainWindow& w) { return w.GrpDir->title(); },
+        [](TMainWindow& w) { focusControl(w.DirectoryListBox); } },
+    { [](const TMainWindow& w) { return w.LblDrive->text(); },
+        [](TMainWindow& w) { focusControl(w.DriveComboBox); } },
+    { [](const TMainWindow& w) { return w.GrpFile->title(); },
+        [](TMainWindow& w) { focusControl(w.FileListBox); } },
+    { [](const TMainWindow& w) { return w.LblMask->text(); },
+        [](TMainWindow& w) { focusControl(w.FileMask); } },
+    { [](const TMainWindow& w) { return w.LblDate->text(); },
+        [](TMainWindow& w) { focusControl(w.DatePicker); } },
+    { [](const TMainWindow& w) { return w.LblTime->text(); },
+        [](TMainWindow& w) { focusControl(w.TimePicker); } },
+    { [](const TMainWindow& w) { return w.GrpSetTo->title(); },
+        [](TMainWindow& w) {
+            focusControl(w.GrpSetTo->Button(qMax(0, w.GrpSetTo->ItemIndex())));
+        } },
+    { [](const TMainWindow& w) { return w.MnuOptions->title(); },
+        [](TMainWindow& w) { openMenu(w, w.MnuOptions); } },
+    { [](const TMainWindow& w) { return w.MnuHelp->title(); },
+        [](TMainWindow& w) { openMenu(w, w.MnuHelp); } },
+    // The buttons' letters reach the menu items with the same handlers.
+    { [](const TMainWindow& w) { return w.BtnChange->text(); }, nullptr,
+        &TMainWindow::MnuFileChange },
+    { [](const TMainWindow& w) { return w.BtnClose->text(); }, nullptr, &TMainWindow::MnuFileExit },
+};
 } // namespace
+
+void TMainWindow::setItemKey(QAction* item, QKeyCombination key)
+{
+    item->setProperty(itemKeyProperty, key.toCombined());
+}
+
+std::optional<QKeyCombination> TMainWindow::itemKey(const QAction* item)
+{
+    const QVariant key = item->property(itemKeyProperty);
+    if (!key.isValid())
+        return std::nullopt;
+    return QKeyCombination::fromCombined(key.toInt());
+}
+
+QList<QMenu*> TMainWindow::shortcutMenus(QWidget* focus) const
+{
+    // The focused control's popup first, then the main menu.
+    QList<QMenu*> menus;
+    if (QMenu* popup = contextMenuOf(focus))
+        menus << popup;
+    menus << MnuFile << MnuOptions << MnuOptFont << MnuHelp;
+    return menus;
+}
+
+bool TMainWindow::isItemShortcut(QKeyCombination key) const
+{
+    for (QMenu* menu : { MnuFile, MnuOptions, MnuOptFont, MnuHelp, PopFiles, PopFileInfo, PopDate })
+        for (const QAction* item : menu->actions())
+            if (itemKey(item) == key)
+                return true;
+    return false;
+}
+
+bool TMainWindow::isAcceleratorLetter(int key) const
+{
+    for (const TAcceleratorRow& row : acceleratorRows)
+        if (KeyRules::AcceleratorKey(row.caption(*this)) == key)
+            return true;
+    return false;
+}
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
@@ -116,18 +170,12 @@ bool TMainWindow::routeKey(QKeyEvent* event, bool overrideOnly)
     // The decision depends on the key and the focused control only, not on
     // the receiver, so a key bubbling up to the parents is decided alike.
     QWidget* focus = QApplication::focusWidget();
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-
-    const bool onButton = qobject_cast<QAbstractButton*>(focus) != nullptr;
-    const bool shortcut = isItemShortcut(key, modifiers);
-    const bool accelerator = isAcceleratorLetter(key)
-        && (modifiers == Qt::AltModifier || (onButton && modifiers == Qt::NoModifier));
-    const bool menuKey = modifiers == Qt::NoModifier && key == Qt::Key_F10;
-    const bool enter = isEnterKey(key) && (modifiers & ShiftCtrlAlt) == 0
-        && !qobject_cast<QPushButton*>(focus) && BtnChange->isEnabled();
-
-    if (!shortcut && !accelerator && !menuKey && !enter)
+    const QKeyCombination key = KeyRules::Canonical(event->keyCombination());
+    const KeyRules::TFocus where { qobject_cast<QAbstractButton*>(focus) != nullptr,
+        qobject_cast<QPushButton*>(focus) != nullptr };
+    const KeyRules::TRoute route = KeyRules::RouteOf(
+        key, where, BtnChange->isEnabled(), isItemShortcut(key), isAcceleratorLetter(key.key()));
+    if (route == KeyRules::TRoute::None)
         return false;
     if (overrideOnly) {
         // Keep the key from Qt's shortcut map and from the control's own
@@ -135,97 +183,69 @@ bool TMainWindow::routeKey(QKeyEvent* event, bool overrideOnly)
         event->accept();
         return true;
     }
-    if (enter) {
+    switch (route) {
+    case KeyRules::TRoute::DefaultButton:
         BtnChange->click();
-    } else if (shortcut) {
-        runShortcut(key, modifiers, focus);
-    } else if (accelerator) {
-        runAccelerator(key);
-    } else {
+        break;
+    case KeyRules::TRoute::Shortcut:
+        runShortcut(key, focus);
+        break;
+    case KeyRules::TRoute::Accelerator:
+        runAccelerator(key.key());
+        break;
+    case KeyRules::TRoute::MenuBar:
         menuBar()->setActiveAction(MnuFile->menuAction());
+        break;
+    case KeyRules::TRoute::Popup:
+        openPopupByKey(focus);
+        break;
+    case KeyRules::TRoute::None:
+        break;
     }
     event->accept();
     return true;
 }
 
-void TMainWindow::runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus)
+void TMainWindow::runShortcut(QKeyCombination key, QWidget* focus)
 {
-    const bool inFileList = contextMenuOf(focus) == PopFiles;
-    QAction* popupItem = nullptr;
-    QAction* menuItem = nullptr;
-    if (modifiers == Qt::ControlModifier && key == Qt::Key_A) {
-        popupItem = PopFilesSelectAll;
-        menuItem = MnuFileSelectAll;
-    } else if (modifiers == Qt::ControlModifier && key == Qt::Key_D) {
-        popupItem = PopFilesDeselectAll;
-        menuItem = MnuFileDeselectAll;
-    } else if (modifiers == Qt::ControlModifier && key == Qt::Key_R) {
-        popupItem = PopFilesRefresh;
-        menuItem = MnuFileRefresh;
-    } else if (modifiers == Qt::AltModifier && key == Qt::Key_C) {
-        popupItem = PopFilesChange;
-        menuItem = MnuFileChange;
-    } else if (modifiers == Qt::AltModifier && key == Qt::Key_X) {
-        menuItem = MnuFileExit;
-    } else if (key == Qt::Key_F1) {
-        menuItem = MnuHlpAbout;
-    }
     RunGuarded([&] {
-        QAction* item = nullptr;
-        if (inFileList && popupItem) {
-            PopFilesPopup();
-            item = popupItem;
-        } else if (menuItem) {
-            if (menuItem != MnuHlpAbout)
-                MnuFileClick();
-            item = menuItem;
+        for (QMenu* menu : shortcutMenus(focus)) {
+            for (QAction* item : menu->actions()) {
+                if (itemKey(item) != key)
+                    continue;
+                // The menu's opening handler first; a disabled item still
+                // takes the key.
+                runMenuOpening(menu);
+                if (item->isEnabled())
+                    item->trigger();
+                return;
+            }
         }
-        if (item && item->isEnabled())
-            item->trigger();
     });
 }
 
 void TMainWindow::runAccelerator(int letter)
 {
-    auto focusControl = [](QWidget* control) {
-        if (control->isEnabled() && control->isVisible())
-            control->setFocus(Qt::ShortcutFocusReason);
-    };
-    switch (letter) {
-    case Qt::Key_P:
-        focusControl(DirectoryListBox);
-        break;
-    case Qt::Key_V:
-        focusControl(DriveComboBox);
-        break;
-    case Qt::Key_F:
-        focusControl(FileListBox);
-        break;
-    case Qt::Key_M:
-        focusControl(FileMask);
-        break;
-    case Qt::Key_D:
-        focusControl(DatePicker);
-        break;
-    case Qt::Key_T:
-        focusControl(TimePicker);
-        break;
-    case Qt::Key_S:
-        focusControl(GrpSetTo->Button(qMax(0, GrpSetTo->ItemIndex())));
-        break;
-    case Qt::Key_O:
-        menuBar()->setActiveAction(MnuOptions->menuAction());
-        break;
-    case Qt::Key_H:
-        menuBar()->setActiveAction(MnuHelp->menuAction());
-        break;
-    case Qt::Key_C:
-        runShortcut(Qt::Key_C, Qt::AltModifier, QApplication::focusWidget());
-        break;
-    case Qt::Key_X:
-        runShortcut(Qt::Key_X, Qt::AltModifier, QApplication::focusWidget());
-        break;
-    default:
-        break;
+    for (const TAcceleratorRow& row : acceleratorRows) {
+        if (KeyRules::AcceleratorKey(row.caption(*this)) == letter) {
+            if (row.item)
+                runShortcut(*itemKey(this->*row.item), QApplication::focusWidget());
+            else
+                row.reach(*this);
+            return;
+        }
     }
+}
+
+void TMainWindow::openPopupByKey(QWidget* focus)
+{
+    // What Qt sends for the Menu key: a keyboard context-menu event at the
+    // control's text cursor.
+    QWidget* control = focus ? focus : this;
+    if (!control->isEnabled())
+        return;
+    const QPoint position = control->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menuEvent(
+        QContextMenuEvent::Keyboard, position, control->mapToGlobal(position));
+    QApplication::sendEvent(control, &menuEvent);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeySequence>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,16 +54,91 @@ QLabel* newLabel(
     return label;
 }
 
-// Menu items show their shortcut as text only: the keys themselves are routed
-// by the window (keys.cpp), so that a popup menu of the focused control gets
-// a key before the main menu does.
-QAction* newItem(
-    QMenu* menu, const char* name, const QString& caption, const QString& shortcut = {})
+using Menu = QMenu* TMainWindow::*;
+using Item = QAction* TMainWindow::*;
+using Handler = void (TMainWindow::*)();
+
+// Every menu item once: the menu it is in, where it is kept, its caption, the
+// key shown beside it, its handler, and for a File item that the file list's
+// popup repeats, the popup's copy (captioned without the "&"). A row without
+// an item is a separator. The keys are routed by the window (keys.cpp), so
+// that a popup menu of the focused control gets a key before the main menu.
+struct TMenuItemRow {
+    Menu menu;
+    Item item;
+    const char* name;
+    const char* caption; // the source text, translated when the menu is built
+    QKeyCombination key;
+    Handler handler;
+    bool inFilesPopup = false;
+    Item filesPopupItem = nullptr;
+    bool checkable = false;
+};
+
+using W = TMainWindow;
+const TMenuItemRow menuItemRows[] = {
+    { &W::MnuFile, &W::MnuFileSelectAll, "MnuFileSelectAll",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Select All"), Qt::ControlModifier | Qt::Key_A,
+        &W::MnuFileSelectAllClick, true, &W::PopFilesSelectAll },
+    { &W::MnuFile, &W::MnuFileDeselectAll, "MnuFileDeselectAll",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Deselect All"), Qt::ControlModifier | Qt::Key_D,
+        &W::MnuFileDeselectAllClick, true, &W::PopFilesDeselectAll },
+    { &W::MnuFile, &W::MnuFileRefresh, "MnuFileRefresh",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Refresh File Info"), Qt::ControlModifier | Qt::Key_R,
+        &W::MnuFileRefreshClick, true, &W::PopFilesRefresh },
+    { &W::MnuFile, nullptr, "MnuFileSep1", "-", {}, nullptr, true },
+    { &W::MnuFile, &W::MnuFileChange, "MnuFileChange",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Change Date/Time"), Qt::AltModifier | Qt::Key_C,
+        &W::MnuFileChangeClick, true, &W::PopFilesChange },
+    { &W::MnuFile, nullptr, "MnuFileSep2", "-", {}, nullptr, true },
+    { &W::MnuFile, &W::MnuFileExit, "MnuFileExit", QT_TRANSLATE_NOOP("TMainWindow", "E&xit"),
+        Qt::AltModifier | Qt::Key_X, &W::MnuFileExitClick },
+    { &W::PopFiles, &W::PopFilesFont, "PopFilesFont", QT_TRANSLATE_NOOP("TMainWindow", "&Font..."),
+        {}, &W::MnuOptFontFileInfoClick },
+    { &W::MnuOptions, &W::MnuOptCalendar, "MnuOptCalendar",
+        QT_TRANSLATE_NOOP("TMainWindow", "Drop Down &Calendar"), {}, &W::MnuOptCalendarClick, false,
+        nullptr, true },
+    { &W::MnuOptFont, &W::MnuOptFontFileInfo, "MnuOptFontFileInfo",
+        QT_TRANSLATE_NOOP("TMainWindow", "&File Info..."), {}, &W::MnuOptFontFileInfoClick },
+    { &W::MnuOptFont, &W::MnuOptFontDateTime, "MnuOptFontDateTime",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Date/Time..."), {}, &W::MnuOptFontDateTimeClick },
+    { &W::MnuHelp, &W::MnuHlpAbout, "MnuHlpAbout", QT_TRANSLATE_NOOP("TMainWindow", "&About..."),
+        QKeyCombination(Qt::Key_F1), &W::MnuHlpAboutClick },
+    { &W::PopFileInfo, &W::PopFileInfoFont, "PopFileInfoFont",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Font..."), {}, &W::MnuOptFontFileInfoClick },
+    { &W::PopDate, &W::PopDateCalendar, "PopDateCalendar",
+        QT_TRANSLATE_NOOP("TMainWindow", "&Drop Down Calendar"), {}, &W::MnuOptCalendarClick, false,
+        nullptr, true },
+    { &W::PopDate, &W::PopDateFont, "PopDateFont", QT_TRANSLATE_NOOP("TMainWindow", "&Font..."), {},
+        &W::MnuOptFontDateTimeClick },
+};
+
+// The menus with a handler that runs when they open (and before a key
+// reaches one of their items).
+struct TMenuOpeningRow {
+    Menu menu;
+    Handler handler;
+};
+const TMenuOpeningRow menuOpeningRows[] = {
+    { &W::MnuFile, &W::MnuFileClick },
+    { &W::MnuOptions, &W::MnuOptionsClick },
+    { &W::PopFiles, &W::PopFilesPopup },
+    { &W::PopDate, &W::PopDatePopup },
+};
+
+// "PopFiles..." for "MnuFile...".
+QString filesPopupName(const char* name)
 {
-    QAction* item
-        = menu->addAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut);
-    item->setObjectName(QLatin1String(name));
-    return item;
+    return QStringLiteral("PopFiles") + QLatin1String(name).mid(int(qstrlen("MnuFile")));
+}
+
+QString withoutAccelerator(const QString& caption)
+{
+    QString shown = caption;
+    const qsizetype marker = shown.indexOf(QLatin1Char('&'));
+    if (marker >= 0 && marker + 1 < shown.size() && shown[marker + 1] != QLatin1Char('&'))
+        shown.remove(marker, 1);
+    return shown;
 }
 
 // The font of the panel and of every caption: Arial, 13-pixel height.
@@ -179,63 +255,69 @@ void TMainWindow::createLayout()
     Panel->resize(DesignClientWidth, DesignClientHeight);
 }
 
+void TMainWindow::addMenuItems(QMenu* menu)
+{
+    auto add = [this, menu](Item kept, const QString& name, const QString& caption,
+                   const TMenuItemRow& row) {
+        if (!kept) {
+            menu->addSeparator()->setObjectName(name);
+            return;
+        }
+        const bool hasKey = row.key.key() != Qt::Key_unknown;
+        QAction* item = menu->addAction(!hasKey ? caption
+                                                : caption + QLatin1Char('\t')
+                    + QKeySequence(row.key).toString(QKeySequence::NativeText));
+        item->setObjectName(name);
+        item->setCheckable(row.checkable);
+        if (hasKey)
+            setItemKey(item, row.key);
+        this->*kept = item;
+        ConnectHandler(item, &QAction::triggered, this, row.handler);
+    };
+    for (const TMenuItemRow& row : menuItemRows) {
+        const QString caption = tr(row.caption);
+        if (this->*row.menu == menu)
+            add(row.item, QLatin1String(row.name), caption, row);
+        else if (menu == PopFiles && row.inFilesPopup)
+            add(row.filesPopupItem, filesPopupName(row.name), withoutAccelerator(caption), row);
+    }
+    for (const TMenuOpeningRow& row : menuOpeningRows)
+        if (this->*row.menu == menu)
+            ConnectHandler(menu, &QMenu::aboutToShow, this, row.handler);
+}
+
+void TMainWindow::runMenuOpening(QMenu* menu)
+{
+    for (const TMenuOpeningRow& row : menuOpeningRows)
+        if (this->*row.menu == menu)
+            (this->*row.handler)();
+}
+
 void TMainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
     MnuFile = bar->addMenu(QStringLiteral("&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    MnuFileSelectAll = newItem(
-        MnuFile, "MnuFileSelectAll", QStringLiteral("&Select All"), QStringLiteral("Ctrl+A"));
-    MnuFileDeselectAll = newItem(
-        MnuFile, "MnuFileDeselectAll", QStringLiteral("&Deselect All"), QStringLiteral("Ctrl+D"));
-    MnuFileRefresh = newItem(
-        MnuFile, "MnuFileRefresh", QStringLiteral("&Refresh File Info"), QStringLiteral("Ctrl+R"));
-    MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep1"));
-    MnuFileChange = newItem(
-        MnuFile, "MnuFileChange", QStringLiteral("&Change Date/Time"), QStringLiteral("Alt+C"));
-    MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep2"));
-    MnuFileExit = newItem(MnuFile, "MnuFileExit", QStringLiteral("E&xit"), QStringLiteral("Alt+X"));
-
+    addMenuItems(MnuFile);
     MnuOptions = bar->addMenu(QStringLiteral("&Options"));
     MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
-    MnuOptCalendar = newItem(MnuOptions, "MnuOptCalendar", QStringLiteral("Drop Down &Calendar"));
-    MnuOptCalendar->setCheckable(true);
+    addMenuItems(MnuOptions);
     MnuOptFont = MnuOptions->addMenu(QStringLiteral("&Font"));
     MnuOptFont->setObjectName(QStringLiteral("MnuOptFont"));
-    MnuOptFontFileInfo = newItem(MnuOptFont, "MnuOptFontFileInfo", QStringLiteral("&File Info..."));
-    MnuOptFontDateTime = newItem(MnuOptFont, "MnuOptFontDateTime", QStringLiteral("&Date/Time..."));
-
+    addMenuItems(MnuOptFont);
     MnuHelp = bar->addMenu(QStringLiteral("&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
-    MnuHlpAbout
-        = newItem(MnuHelp, "MnuHlpAbout", QStringLiteral("&About..."), QStringLiteral("F1"));
+    addMenuItems(MnuHelp);
 }
 
 void TMainWindow::createPopupMenus()
 {
-    PopFiles = new QMenu(this);
-    PopFiles->setObjectName(QStringLiteral("PopFiles"));
-    PopFilesSelectAll = newItem(
-        PopFiles, "PopFilesSelectAll", QStringLiteral("Select All"), QStringLiteral("Ctrl+A"));
-    PopFilesDeselectAll = newItem(
-        PopFiles, "PopFilesDeselectAll", QStringLiteral("Deselect All"), QStringLiteral("Ctrl+D"));
-    PopFilesRefresh = newItem(
-        PopFiles, "PopFilesRefresh", QStringLiteral("Refresh File Info"), QStringLiteral("Ctrl+R"));
-    PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep1"));
-    PopFilesChange = newItem(
-        PopFiles, "PopFilesChange", QStringLiteral("Change Date/Time"), QStringLiteral("Alt+C"));
-    PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep2"));
-    PopFilesFont = newItem(PopFiles, "PopFilesFont", QStringLiteral("&Font..."));
-
-    PopFileInfo = new QMenu(this);
-    PopFileInfo->setObjectName(QStringLiteral("PopFileInfo"));
-    PopFileInfoFont = newItem(PopFileInfo, "PopFileInfoFont", QStringLiteral("&Font..."));
-
-    PopDate = new QMenu(this);
-    PopDate->setObjectName(QStringLiteral("PopDate"));
-    PopDateCalendar = newItem(PopDate, "PopDateCalendar", QStringLiteral("&Drop Down Calendar"));
-    PopDateCalendar->setCheckable(true);
-    PopDateFont = newItem(PopDate, "PopDateFont", QStringLiteral("&Font..."));
+    for (auto [menu, name] : { std::pair { &W::PopFiles, "PopFiles" },
+             std::pair { &W::PopFileInfo, "PopFileInfo" }, std::pair { &W::PopDate, "PopDate" } }) {
+        this->*menu = new QMenu(this);
+        (this->*menu)->setObjectName(QLatin1String(name));
+        addMenuItems(this->*menu);
+    }
 
     for (QWidget* control : { static_cast<QWidget*>(FileListBox),
              static_cast<QWidget*>(DirectoryListBox), static_cast<QWidget*>(DriveComboBox),

@@ -80,36 +80,7 @@ void TMainWindow::connectHandlers()
         DriveComboBox, &TDriveComboBox::Change, this, &TMainWindow::DriveComboBox0Change);
     ConnectHandler(Splitter, &TSplitter::Moved, this, &TMainWindow::SplitterMoved);
 
-    ConnectHandler(MnuFile, &QMenu::aboutToShow, this, &TMainWindow::MnuFileClick);
-    ConnectHandler(
-        MnuFileSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
-    ConnectHandler(
-        MnuFileDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
-    ConnectHandler(MnuFileRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
-    ConnectHandler(MnuFileChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
-    ConnectHandler(MnuFileExit, &QAction::triggered, this, &TMainWindow::MnuFileExitClick);
-    ConnectHandler(MnuOptions, &QMenu::aboutToShow, this, &TMainWindow::MnuOptionsClick);
-    ConnectHandler(MnuOptCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
-    ConnectHandler(
-        MnuOptFontFileInfo, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
-    ConnectHandler(
-        MnuOptFontDateTime, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
-    ConnectHandler(MnuHlpAbout, &QAction::triggered, this, &TMainWindow::MnuHlpAboutClick);
-
-    ConnectHandler(PopFiles, &QMenu::aboutToShow, this, &TMainWindow::PopFilesPopup);
-    ConnectHandler(
-        PopFilesSelectAll, &QAction::triggered, this, &TMainWindow::MnuFileSelectAllClick);
-    ConnectHandler(
-        PopFilesDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
-    ConnectHandler(PopFilesRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
-    ConnectHandler(PopFilesChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
-    ConnectHandler(PopFilesFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
-    ConnectHandler(
-        PopFileInfoFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
-    ConnectHandler(PopDate, &QMenu::aboutToShow, this, &TMainWindow::PopDatePopup);
-    ConnectHandler(PopDateCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
-    ConnectHandler(PopDateFont, &QAction::triggered, this, &TMainWindow::MnuOptFontDateTimeClick);
-
+    // The menus connect their own items (layout.cpp).
     FontDlgFileInfo->SetApplyHandler([this] { FontDlgFileInfoApply(); });
     FontDlgDateTime->SetApplyHandler([this] { FontDlgDateTimeApply(); });
 

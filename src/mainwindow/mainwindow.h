@@ -21,6 +21,7 @@
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
+#include "mainwindow/logic/suggestedvalue.h"
 #include "platform/core/exceptions.h"
 #include "settings/settings.h"
 
@@ -42,9 +43,6 @@ class TFontDialog;
 class TRadioGroup;
 class TSplitter;
 class TTimer;
-
-// The setting mode: the selected item of GrpSetTo.
-enum TSetMode { smNoChange = 0, smSpecified = 1, smLowest = 2, smHighest = 3, smNow = 4 };
 
 class TMainWindow : public QMainWindow, public TSettingsWindow {
     Q_OBJECT
@@ -209,9 +207,19 @@ private:
     void fillFileControls();
     void applyMinimumSize();
     void acceptPathDrops();
+    // Menu items are built from one table (layout.cpp); each item carries
+    // the key it shows, which the routing (keys.cpp) reads back.
+    void addMenuItems(QMenu* menu);
+    static void setItemKey(QAction* item, QKeyCombination key);
+    static std::optional<QKeyCombination> itemKey(const QAction* item);
+    QList<QMenu*> shortcutMenus(QWidget* focus) const;
+    bool isItemShortcut(QKeyCombination key) const;
+    bool isAcceleratorLetter(int key) const;
+    void runMenuOpening(QMenu* menu);
     bool routeKey(QKeyEvent* event, bool overrideOnly);
-    void runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
+    void runShortcut(QKeyCombination key, QWidget* focus);
     void runAccelerator(int letter);
+    void openPopupByKey(QWidget* focus);
     QWidget* popupControlOf(QWidget* widget) const;
     QMenu* contextMenuOf(QWidget* widget) const;
     void showContextMenu(QWidget* control, const QPoint& position);

@@ -35,7 +35,10 @@ TSetMode TMainWindow::SetMode() const
 void TMainWindow::ShowTargetDateTime()
 {
     const TSetMode mode = SetMode();
-    if (mode == smSpecified)
+    const int count = FileListBox->Count();
+    const Suggestion::TSource source
+        = Suggestion::SourceOf(mode, count > 0 && FileListBox->ItemIndex() >= 0);
+    if (source == Suggestion::TSource::Kept)
         return;
     std::optional<struct timespec> instant = CurrentInstant();
     TDateTime value = instant ? LocalDateTimeOf(instant->tv_sec, instant->tv_nsec).value_or(0.0)
@@ -49,45 +52,34 @@ void TMainWindow::ShowTargetDateTime()
         return UnpackFileDate(time ? time->fileDate : NoFileDate);
     };
 
-    if (mode == smNoChange) {
-        const int current = FileListBox->ItemIndex();
-        if (FileListBox->Count() > 0 && current >= 0) {
-            const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-            value = dateOf(folder, current, instant);
+    switch (source) {
+    case Suggestion::TSource::CurrentFile: {
+        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
+        value = dateOf(folder, FileListBox->ItemIndex(), instant);
+        break;
+    }
+    case Suggestion::TSource::LowestFile:
+    case Suggestion::TSource::HighestFile: {
+        // The selection cannot change during the scan, so its count is taken
+        // once rather than for every item. The folder is opened once and must
+        // still be the one listed; each file is read once.
+        if (count == 0)
+            break;
+        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
+        QList<TDateTime> dates(count);
+        QList<std::optional<struct timespec>> instants(count);
+        const int chosen = Suggestion::ExtremeFile(
+            count, FileListBox->SelCount() > 0, [this](int i) { return FileListBox->Selected(i); },
+            [&](int i) { return dates[i] = dateOf(folder, i, instants[i]); }, mode == smHighest);
+        if (chosen >= 0) {
+            value = dates[chosen];
+            instant = instants[chosen];
         }
-    } else if (mode == smLowest || mode == smHighest) {
-        // The scan state of this call. The selection cannot change during
-        // it, so its count is taken once rather than for every item. The
-        // folder is opened once and must still be the one listed.
-        const int count = FileListBox->Count();
-        const bool allConsidered = FileListBox->SelCount() < 1;
-        std::optional<TOpenFolder> folder;
-        if (count > 0)
-            folder.emplace(FileListBox->Directory(), FileListBox->FolderIdentity());
-        int position = 0;
-        TDateTime found = 0;
-        std::optional<struct timespec> foundAt;
-        auto NextFileDate = [&]() -> bool {
-            bool foundOne = false;
-            while (position < count && !foundOne) {
-                if (allConsidered || FileListBox->Selected(position)) {
-                    found = dateOf(*folder, position, foundAt);
-                    foundOne = true;
-                }
-                ++position;
-            }
-            return foundOne;
-        };
-        if (NextFileDate()) {
-            value = found;
-            instant = foundAt;
-            while (NextFileDate()) {
-                if (mode == smLowest ? found < value : found > value) {
-                    value = found;
-                    instant = foundAt;
-                }
-            }
-        }
+        break;
+    }
+    case Suggestion::TSource::Kept:
+    case Suggestion::TSource::Now:
+        break;
     }
     TimePicker->SetDateTime(value);
     DatePicker->SetDateTime(value);

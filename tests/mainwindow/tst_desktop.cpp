@@ -237,6 +237,45 @@ private Q_SLOTS:
         QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
     }
 
+    // The desktop's keys as the X server delivers them: F5 is Refresh,
+    // Shift+F10 and the Menu key open the focused control's popup once,
+    // Ctrl+Q is Exit.
+    void desktopKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Shift+F10") << "shift+F10";
+        QTest::newRow("Menu") << "Menu";
+        QTest::newRow("Ctrl+Q") << "ctrl+q";
+    }
+    void desktopKeys()
+    {
+        QFETCH(QString, keys);
+        WindowFixture fixture;
+        makeThree(fixture);
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.FileListBox->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileListBox->hasFocus());
+        fixture.MakeFile(QStringLiteral("d.txt"), local(2004, 1, 1, 9, 0, 0));
+        QSignalSpy opened(window.PopFiles, &QMenu::aboutToShow);
+        QVERIFY(Desktop::Key(keys));
+        if (keys == QLatin1String("F5")) {
+            QTRY_COMPARE(window.FileListBox->Count(), 4);
+        } else if (keys == QLatin1String("ctrl+q")) {
+            QTRY_VERIFY(!window.isVisible());
+            QVERIFY(QFile::exists(fixture.IniPath()));
+        } else {
+            QTRY_COMPARE(opened.size(), 1);
+            QTest::qWait(200);
+            QCOMPARE(opened.size(), 1);
+            QVERIFY(Desktop::Key(QStringLiteral("Escape")));
+            QTRY_VERIFY(!window.PopFiles->isVisible());
+            QCOMPARE(window.FileListBox->Count(), 3);
+        }
+        QCOMPARE(UnansweredCount(), 0);
+    }
+
     // The stored bounds are the outer bounds: applied as such, so that
     // closing and starting again keeps the place and size.
     void placementIsStable_data()

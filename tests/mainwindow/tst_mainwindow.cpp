@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTranslator>
 
 #include "about/aboutbox.h"
 #include "platform/core/guard.h"
@@ -212,6 +213,45 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), window.FileMask);
     }
 
+    // The menu texts and the letters follow the captions as shown, so that
+    // a translated caption moves its key.
+    void translatedCaptionsMoveTheKeys()
+    {
+        class Translator : public QTranslator {
+        public:
+            QString translate(
+                const char* context, const char* source, const char*, int) const override
+            {
+                if (qstrcmp(context, "TMainWindow") == 0 && qstrcmp(source, "E&xit") == 0)
+                    return QStringLiteral("&Beenden");
+                return {};
+            }
+            bool isEmpty() const override { return false; }
+        } translator;
+        QCoreApplication::installTranslator(&translator);
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+        QCOMPARE(window.MnuFileChange->text(), QStringLiteral("&Change Date/Time\tAlt+C"));
+
+        window.activateWindow();
+        window.LblMask->setText(QStringLiteral("Dateim&aske"));
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), window.BtnClose);
+        QTest::keyClick(window.BtnClose, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), window.FileMask);
+
+        // A button's letter reaches the item with the button's handler.
+        window.BtnClose->setText(QStringLiteral("&Beenden"));
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_X);
+        QVERIFY(window.isVisible());
+        QTest::keyClick(window.BtnClose, Qt::Key_B);
+        QVERIFY(!window.isVisible());
+    }
+
     void shortcutsReachTheirHandlers()
     {
         WindowFixture fixture;
@@ -254,6 +294,112 @@ private Q_SLOTS:
         QTest::keyClick(window.FileMask, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!window.isVisible());
         QVERIFY(QFile::exists(fixture.IniPath()));
+    }
+
+    // Ctrl+Q is Exit, with the question a failed save asks before closing.
+    void ctrlQExitsAsExitDoes()
+    {
+        WindowFixture fixture;
+        QVERIFY(QDir().mkpath(fixture.IniPath()));
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        window.FileMask->setFocus();
+        const QString refused = QStringLiteral("Error: Unable to write to ") + fixture.IniPath();
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QTest::keyClick(window.FileMask, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(ShownMessages(), QStringList { refused });
+        QVERIFY(window.isVisible());
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        QTest::keyClick(window.FileMask, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(ShownMessages(), (QStringList { refused, refused }));
+        QVERIFY(!window.isVisible());
+    }
+
+    // F5 reads the folder again as Ctrl+R does: through the file list's
+    // popup when the focus is there, else the File menu; a disabled item
+    // still takes the key and does nothing.
+    void f5RefreshesAsCtrlRDoes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<int>("count");
+        QTest::newRow("file list") << "FileListBox"
+                                   << "" << 2;
+        QTest::newRow("file list, popup item disabled") << "FileListBox"
+                                                        << "PopFilesRefresh" << 1;
+        QTest::newRow("file list, menu item disabled") << "FileListBox"
+                                                       << "MnuFileRefresh" << 2;
+        QTest::newRow("mask, menu item disabled") << "FileMask"
+                                                  << "MnuFileRefresh" << 1;
+        QTest::newRow("mask, popup item disabled") << "FileMask"
+                                                   << "PopFilesRefresh" << 2;
+        QTest::newRow("Exit button") << "BtnClose"
+                                     << "" << 2;
+    }
+    void f5RefreshesAsCtrlRDoes()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, disabled);
+        QFETCH(int, count);
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        QWidget* control = child(window, focus);
+        control->setFocus();
+        QCOMPARE(QApplication::focusWidget(), control);
+        if (!disabled.isEmpty())
+            window.findChild<QAction*>(disabled)->setEnabled(false);
+        fixture.MakeFile(QStringLiteral("b.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        QTest::keyClick(control, Qt::Key_F5);
+        QCOMPARE(window.FileListBox->Count(), count);
+        QVERIFY(window.isVisible());
+    }
+
+    // Shift+F10 opens the focused control's popup, as the Menu key does, and
+    // none where the control has none.
+    void shiftF10OpensThePopup_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<bool>("menuKey");
+        for (const bool menuKey : { false, true }) {
+            const char* key = menuKey ? "Menu" : "Shift+F10";
+            QTest::addRow("%s, file list", key) << "FileListBox"
+                                                << "PopFiles" << menuKey;
+            QTest::addRow("%s, folder list", key) << "DirectoryListBox"
+                                                  << "PopFileInfo" << menuKey;
+            QTest::addRow("%s, mask", key) << "FileMask"
+                                           << "PopFileInfo" << menuKey;
+            QTest::addRow("%s, Exit button", key) << "BtnClose"
+                                                  << "" << menuKey;
+        }
+    }
+    void shiftF10OpensThePopup()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, popup);
+        QFETCH(bool, menuKey);
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        window.activateWindow();
+        QWidget* control = child(window, focus);
+        control->setFocus();
+        QSignalSpy files(window.PopFiles, &QMenu::aboutToShow);
+        QSignalSpy info(window.PopFileInfo, &QMenu::aboutToShow);
+        QSignalSpy date(window.PopDate, &QMenu::aboutToShow);
+        if (menuKey)
+            QTest::keyClick(control, Qt::Key_Menu);
+        else
+            QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(files.size(), popup == QLatin1String("PopFiles") ? 1 : 0);
+        QCOMPARE(info.size(), popup == QLatin1String("PopFileInfo") ? 1 : 0);
+        QCOMPARE(date.size(), 0);
+        // Not the menu bar, as F10 alone would.
+        QVERIFY(!window.menuBar()->activeAction());
+        if (QMenu* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            shown->close();
     }
 
     void enterPressesChangeOnlyWhenEnabled()

@@ -8,6 +8,18 @@
 
 using namespace ModalTestHooks;
 
+namespace {
+// Answers with the default button; a box without one is closed, and the
+// test's own checks of the answer then fail rather than crash.
+void clickDefault(QMessageBox& box)
+{
+    if (QPushButton* button = box.defaultButton())
+        button->click();
+    else
+        box.reject();
+}
+} // namespace
+
 class TestDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,11 +47,19 @@ private Q_SLOTS:
         QFETCH(int, answer);
         const Answer ways[] = { PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), CloseWindow(),
             ClickButton(QStringLiteral("&Abort")) };
-        Enqueue(ways[way]);
+        // Enter is the default button's: OK must be that, not merely the
+        // button that happens to have the focus.
+        QString defaultCaption;
+        Enqueue([&defaultCaption, &ways, way](QDialog& dialog) {
+            QPushButton* standing = static_cast<QMessageBox&>(dialog).defaultButton();
+            defaultCaption = standing ? standing->text() : QStringLiteral("(none)");
+            ways[way](dialog);
+        });
         const TModalResult result
             = MessageDlg(QStringLiteral("Unable to change date/time for\rfile a"),
                 TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
                 TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+        QCOMPARE(defaultCaption, QStringLiteral("OK"));
         QCOMPARE(int(result), answer);
     }
 
@@ -69,7 +89,7 @@ private Q_SLOTS:
             for (QAbstractButton* button : box.buttons())
                 if (button->isVisible())
                     captions << button->text();
-            box.defaultButton()->click();
+            clickDefault(box);
         });
         QCOMPARE(MessageDlg(QStringLiteral("first\rsecond"), TMsgDlgType::Confirmation,
                      { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
@@ -110,7 +130,7 @@ private Q_SLOTS:
                 look.iconsOnButtons = look.iconsOnButtons || !button->icon().isNull();
             }
             looks.append(look);
-            box.defaultButton()->click();
+            clickDefault(box);
         };
         Enqueue(take);
         MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
