@@ -26,22 +26,11 @@
 #include "platform/widgets/filelistbox.h"
 #include "platform/widgets/fontdialog.h"
 
-namespace {
-TMainWindow* theMainWindow = nullptr;
-}
-
-TMainWindow* MainWindow()
-{
-    return theMainWindow;
-}
-
 QString TMainWindow::ExecutablePathOverride;
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    if (!theMainWindow)
-        theMainWindow = this;
     TApplication::SetMainForm(this);
     createLayout();
     createMenus();
@@ -61,10 +50,9 @@ TMainWindow::~TMainWindow()
     // and their going moves the focus.
     qApp->removeEventFilter(this);
     QObject::disconnect(qApp, nullptr, this, nullptr);
-    if (theMainWindow == this) {
-        theMainWindow = nullptr;
+    // Only the main form owns the error handler.
+    if (TApplication::MainForm() == this)
         SetExceptionHandler(nullptr);
-    }
 }
 
 void TMainWindow::connectHandlers()
@@ -156,8 +144,8 @@ void TMainWindow::fillFileControls()
 
 void TMainWindow::FormShow()
 {
-    TApplication::SetTitle(QStringLiteral("Stampkin"));
-    setWindowTitle(QStringLiteral("Stampkin"));
+    TApplication::SetTitle(TApplication::ProgramName());
+    setWindowTitle(TApplication::ProgramName());
     // The executable's path as bytes: a folder name that is not UTF-8 must
     // not send the settings elsewhere.
     SetIniFileName(ResolveIniFileName(

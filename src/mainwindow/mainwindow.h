@@ -16,8 +16,6 @@
 
 #include <time.h>
 
-#include <optional>
-
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -244,6 +242,3 @@ private:
     // The key last pressed while the mask field had the focus (0: none).
     int m_keyPressedInMask = 0;
 };
-
-// The main window for the error handler's owner; set by its creation.
-TMainWindow* MainWindow();

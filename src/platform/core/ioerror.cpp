@@ -41,12 +41,6 @@ int mappedCode(int systemError)
 }
 } // namespace
 
-int InOutErrorCode(int systemError)
-{
-    const int code = mappedCode(systemError);
-    return code ? code : systemError;
-}
-
 QString InOutErrorMessage(int code)
 {
     switch (code) {

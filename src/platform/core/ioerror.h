@@ -17,10 +17,6 @@ inline constexpr int ioInvalidNumericInput = 106;
 
 class EInOutError;
 
-// The program's number for an errno: its own where the table gives one,
-// otherwise the errno value itself.
-int InOutErrorCode(int systemError);
-
 // The text of one of the program's numbers: its own text where it has one,
 // otherwise "I/O error " and the number.
 QString InOutErrorMessage(int code);
