@@ -250,7 +250,8 @@ std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name)
     if (!isPassableName(name))
         return std::nullopt;
     struct stat status { };
-    if (retryWhileErrnoIsEintr([&] { return ::fstatat(folder, name.constData(), &status, 0); }) != 0)
+    if (retryWhileErrnoIsEintr([&] { return ::fstatat(folder, name.constData(), &status, 0); })
+        != 0)
         return std::nullopt;
     if (S_ISDIR(status.st_mode))
         return std::nullopt;

@@ -163,7 +163,8 @@ void TMainWindow::createLayout()
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
     PnlMask = newPanel(GrpFile, "PnlMask");
     PnlMask->resize(166, 50);
-    FileMask = placed(new QLineEdit(TFileListBox::DefaultMask(), PnlMask), "FileMask", 8, 20, 150, 24);
+    FileMask
+        = placed(new QLineEdit(TFileListBox::DefaultMask(), PnlMask), "FileMask", 8, 20, 150, 24);
     LblMask = newLabel(
         PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);

@@ -108,10 +108,17 @@ void TMainWindow::connectHandlers()
             RunGuarded([this] { FileMaskExit(); });
     });
 
-    // Logging off asks the same question as closing the window.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!FormCloseQuery() && manager.allowsInteraction())
-            manager.cancel();
+        struct SessionRequest final : TLogOffRequest {
+            QSessionManager& manager;
+            explicit SessionRequest(QSessionManager& m)
+                : manager(m)
+            {
+            }
+            bool AllowsInteraction() const override { return manager.allowsInteraction(); }
+            void Cancel() override { manager.cancel(); }
+        } request(manager);
+        SessionLogOff(request);
     });
 }
 
@@ -173,6 +180,12 @@ bool TMainWindow::FormCloseQuery()
     bool canClose = true;
     RunGuarded([&] { canClose = SaveSettings(*this); });
     return canClose;
+}
+
+void TMainWindow::SessionLogOff(TLogOffRequest& request)
+{
+    if (!FormCloseQuery() && request.AllowsInteraction())
+        request.Cancel();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event)

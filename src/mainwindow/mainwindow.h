@@ -41,6 +41,15 @@ class TRadioGroup;
 class TSplitter;
 class TTimer;
 
+// The session manager's log-off request as the window answers it; tests give
+// their own in place of Qt's, which only a session can make.
+class TLogOffRequest {
+public:
+    virtual ~TLogOffRequest() = default;
+    virtual bool AllowsInteraction() const = 0;
+    virtual void Cancel() = 0;
+};
+
 // The setting mode: the selected item of GrpSetTo.
 enum TSetMode { smNoChange = 0, smSpecified = 1, smLowest = 2, smHighest = 3, smNow = 4 };
 
@@ -149,6 +158,9 @@ public:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // Logging off asks the same question as closing the window; a refused
+    // close cancels the log-off where the session lets it.
+    void SessionLogOff(TLogOffRequest& request);
     void ApplicationException(const Exception& error);
     void MnuFileExitClick();
     void MnuHlpAboutClick();

@@ -92,14 +92,22 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("reached");
         const TDateTime last = at(2099, 12, 31);
         const TDateTime first = at(1980, 1, 1);
-        QTest::newRow("day up from the last") << last << QDateTimeEdit::DaySection << 1 << QString() << QDate(2099, 12, 31);
-        QTest::newRow("month up from the last") << last << QDateTimeEdit::MonthSection << 1 << QString() << QDate(2099, 12, 31);
-        QTest::newRow("year up from the last") << last << QDateTimeEdit::YearSection << 1 << QString() << QDate(2099, 12, 31);
-        QTest::newRow("years up from 2098") << at(2098, 6, 1) << QDateTimeEdit::YearSection << 5 << QString() << QDate(2099, 6, 1);
-        QTest::newRow("year down from the first") << first << QDateTimeEdit::YearSection << -1 << QString() << QDate(1980, 1, 1);
-        QTest::newRow("typed 2100") << last << QDateTimeEdit::YearSection << 0 << "2100" << QDate(2099, 12, 31);
-        QTest::newRow("typed 1979") << first << QDateTimeEdit::YearSection << 0 << "1979" << QDate(1980, 1, 1);
-        QTest::newRow("typed 2099 is taken") << at(2098, 12, 31) << QDateTimeEdit::YearSection << 0 << "2099" << QDate(2099, 12, 31);
+        QTest::newRow("day up from the last")
+            << last << QDateTimeEdit::DaySection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("month up from the last")
+            << last << QDateTimeEdit::MonthSection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("year up from the last")
+            << last << QDateTimeEdit::YearSection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("years up from 2098")
+            << at(2098, 6, 1) << QDateTimeEdit::YearSection << 5 << QString() << QDate(2099, 6, 1);
+        QTest::newRow("year down from the first")
+            << first << QDateTimeEdit::YearSection << -1 << QString() << QDate(1980, 1, 1);
+        QTest::newRow("typed 2100")
+            << last << QDateTimeEdit::YearSection << 0 << "2100" << QDate(2099, 12, 31);
+        QTest::newRow("typed 1979")
+            << first << QDateTimeEdit::YearSection << 0 << "1979" << QDate(1980, 1, 1);
+        QTest::newRow("typed 2099 is taken")
+            << at(2098, 12, 31) << QDateTimeEdit::YearSection << 0 << "2099" << QDate(2099, 12, 31);
     }
     void reachableDays()
     {

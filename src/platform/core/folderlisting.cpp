@@ -84,7 +84,8 @@ public:
         struct stat info { };
         // A link that leads nowhere, or an entry gone since it was read, is
         // simply not listed.
-        if (retryWhileResultIsEintr([&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
+        if (retryWhileResultIsEintr(
+                [&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
             return EntryKind::Other;
         if (S_ISREG(info.st_mode))
             return EntryKind::File;
