@@ -17,6 +17,11 @@ inline constexpr int ioInvalidNumericInput = 106;
 
 class EInOutError;
 
+// Every way a volume can be there but unreachable: the errno values that
+// count as a drive that is not ready (ioDriveNotReady), so that the
+// application's recovery puts the drive box back.
+bool IsDriveNotReadyErrno(int systemError);
+
 // The text of one of the program's numbers: its own text where it has one,
 // otherwise "I/O error " and the number.
 QString InOutErrorMessage(int code);
