@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
     }
     QGuiApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
-    TApplication::SetTitle(QStringLiteral("Stampkin"));
+    TApplication::SetTitle(TApplication::ProgramName());
     TApplication::InstallDefaultErrorDisplay();
     InstallFontSubstitutions();
 

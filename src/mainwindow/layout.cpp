@@ -15,9 +15,11 @@
 #include <QResizeEvent>
 
 #include "about/aboutbox.h"
+#include "filetime/filetime.h"
 #include "mainwindow/glyphs.h"
 #include "mainwindow/panewidths.h"
 #include "platform/core/guard.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/directorylistbox.h"
@@ -151,7 +153,7 @@ TFontSpec designFont()
 
 void TMainWindow::createLayout()
 {
-    setWindowTitle(QStringLiteral("Stampkin"));
+    setWindowTitle(TApplication::ProgramName());
 
     Panel = newPanel(this, "Panel");
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -167,7 +169,7 @@ void TMainWindow::createLayout()
         = placed(new TDateTimePicker(TDateTimeKind::Date, PnlRight), "DatePicker", 6, 18, 102, 24);
     // The date picker's own time of day; only its day is ever set, so the
     // range test never meets midnight.
-    DatePicker->SetValue(DateTimeFromParts(QDate::currentDate(), QTime(18, 50, 29)));
+    DatePicker->SetValue(DateTimeFromParts(DateOf(CurrentDateTime()), QTime(18, 50, 29)));
     DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
     LblDate
@@ -205,7 +207,7 @@ void TMainWindow::createLayout()
 
     PnlBottom = newPanel(PnlLeft, "PnlBottom");
     PnlBottom->resize(393, 20);
-    DirLabel = placed(new QLabel(PnlBottom), "DirLabel", 8, 2, 425, 16);
+    DirLabel = placed(new QLabel(PnlBottom), "DirLabel", 8, 2, DirLabelWidth, 16);
     DirLabel->setTextFormat(Qt::PlainText);
     DirLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_leftAligner->Add(PnlBottom, TAlign::Bottom);
@@ -237,7 +239,8 @@ void TMainWindow::createLayout()
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
     PnlMask = newPanel(GrpFile, "PnlMask");
     PnlMask->resize(166, 50);
-    FileMask = placed(new QLineEdit(QStringLiteral("*.*"), PnlMask), "FileMask", 8, 20, 150, 24);
+    FileMask
+        = placed(new QLineEdit(TFileListBox::DefaultMask(), PnlMask), "FileMask", 8, 20, 150, 24);
     LblMask = newLabel(
         PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);

@@ -14,6 +14,7 @@
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/fontdialog.h"
+#include "platform/widgets/fontutil.h"
 
 namespace {
 // The window system's frame around the client area (none before the window
@@ -266,8 +267,5 @@ TFontSpec& TMainWindow::DateTimeFont()
 }
 double TMainWindow::PixelsPerInch() const
 {
-    // Sizes are logical pixels at 96 per inch; Qt scales them on dense
-    // screens, so the logical density is the one that converts points.
-    const QScreen* display = screen();
-    return display ? display->logicalDotsPerInchY() : 96.0;
+    return ScreenPixelsPerInch(screen());
 }

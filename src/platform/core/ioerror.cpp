@@ -5,6 +5,23 @@
 
 #include "platform/core/exceptions.h"
 
+bool IsDriveNotReadyErrno(int systemError)
+{
+    switch (systemError) {
+    case EIO:
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case ENOTCONN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 // 0 for an errno that has no number of the program's own.
 int mappedCode(int systemError)
@@ -24,28 +41,13 @@ int mappedCode(int systemError)
         return ioAccessDenied;
     case ENOSPC:
         return ioDiskFull;
-    // Every way a volume can be there but unreachable counts as a drive that
-    // is not ready, so that the application's recovery puts the drive box back.
-    case EIO:
-    case ENOMEDIUM:
-    case ENXIO:
-    case ENODEV:
-    case ESTALE:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case ENOTCONN:
-        return ioDriveNotReady;
     default:
+        if (IsDriveNotReadyErrno(systemError))
+            return ioDriveNotReady;
         return 0;
     }
 }
 } // namespace
-
-int InOutErrorCode(int systemError)
-{
-    const int code = mappedCode(systemError);
-    return code ? code : systemError;
-}
 
 QString InOutErrorMessage(int code)
 {

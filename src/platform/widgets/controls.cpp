@@ -170,10 +170,12 @@ void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == m_timer.isActive())
         return;
-    if (enabled)
+    if (enabled) {
         m_timer.start();
-    else
+        ++m_periodStarts;
+    } else {
         m_timer.stop();
+    }
 }
 
 TBitBtn::TBitBtn(

@@ -70,12 +70,16 @@ public:
     bool Enabled() const { return m_timer.isActive(); }
     void SetEnabled(bool enabled);
     int Interval() const { return m_timer.interval(); }
+    // How many periods were started: the seam that shows, without waiting,
+    // that switching a running timer on again left its period alone.
+    int PeriodStarts() const { return m_periodStarts; }
 
 Q_SIGNALS:
     void Timer();
 
 private:
     QTimer m_timer;
+    int m_periodStarts = 0;
 };
 
 // A push button with a 16 x 16 picture (a normal and a disabled look), placed

@@ -91,11 +91,6 @@ void TDriveComboBox::FollowDirList()
     ShowDrive(drive);
 }
 
-TDirectoryListBox* TDriveComboBox::DirList() const
-{
-    return m_dirList;
-}
-
 QByteArray TDriveComboBox::Drive() const
 {
     return m_drive;

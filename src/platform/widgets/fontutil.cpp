@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScreen>
 #include <QWidget>
 
 QFont ToQFont(const TFontSpec& stored)
@@ -60,9 +61,9 @@ QColor ToQColor(quint32 color, const QPalette& palette)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-quint32 FromQColor(const QColor& color)
+double ScreenPixelsPerInch(const QScreen* screen)
 {
-    return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
+    return screen ? screen->logicalDotsPerInchY() : DesignPixelsPerInch;
 }
 
 void ApplyFontSpec(QWidget* control, const TFontSpec& stored)
