@@ -202,6 +202,7 @@ protected:
 
 private:
     void createLayout();
+    void nameControls();
     void createMenus();
     void createPopupMenus();
     void connectHandlers();
