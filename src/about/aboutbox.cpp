@@ -103,7 +103,8 @@ public:
 
 QAccessibleInterface* linkAccessible(const QString& className, QObject* object)
 {
-    if (className == QLatin1String(TClickLabel::staticMetaObject.className()) && object->isWidgetType())
+    if (className == QLatin1String(TClickLabel::staticMetaObject.className())
+        && object->isWidgetType())
         return new TLinkAccessible(static_cast<TClickLabel*>(object));
     return nullptr;
 }

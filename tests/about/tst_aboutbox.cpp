@@ -315,7 +315,8 @@ private slots:
         QTest::newRow("web: no launcher")
             << "AuthorURL" << int(FakeLauncher::Missing) << QString() << noBrowser << false;
         for (const char* other : { "ProgTitle", "ProgIdn", "ProgComment", "Copyright" })
-            QTest::addRow("%s does nothing", other) << other << 0 << QString() << QString() << false;
+            QTest::addRow("%s does nothing", other)
+                << other << 0 << QString() << QString() << false;
         // A screen reader's press action on a link is its click.
         QTest::newRow("mail opens, pressed by a screen reader")
             << "AuthorEmail" << 0 << mail << QString() << true;

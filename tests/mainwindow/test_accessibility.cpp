@@ -30,15 +30,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QAccessible::Role>("role");
-        QTest::newRow("date") << "DatePicker" << "Date" << QAccessible::SpinBox;
-        QTest::newRow("time") << "TimePicker" << "Time" << QAccessible::SpinBox;
-        QTest::newRow("mode group") << "GrpSetTo" << "Set Date/Time" << QAccessible::Grouping;
-        QTest::newRow("change") << "BtnChange" << "Change" << QAccessible::Button;
-        QTest::newRow("exit") << "BtnClose" << "Exit" << QAccessible::Button;
-        QTest::newRow("folders") << "DirectoryListBox" << "Folders" << QAccessible::List;
-        QTest::newRow("drive") << "DriveComboBox" << "Drive" << QAccessible::ComboBox;
-        QTest::newRow("files") << "FileListBox" << "Files" << QAccessible::List;
-        QTest::newRow("mask") << "FileMask" << "File Mask" << QAccessible::EditableText;
+        QTest::newRow("date") << "DatePicker"
+                              << "Date" << QAccessible::SpinBox;
+        QTest::newRow("time") << "TimePicker"
+                              << "Time" << QAccessible::SpinBox;
+        QTest::newRow("mode group") << "GrpSetTo"
+                                    << "Set Date/Time" << QAccessible::Grouping;
+        QTest::newRow("change") << "BtnChange"
+                                << "Change" << QAccessible::Button;
+        QTest::newRow("exit") << "BtnClose"
+                              << "Exit" << QAccessible::Button;
+        QTest::newRow("folders") << "DirectoryListBox"
+                                 << "Folders" << QAccessible::List;
+        QTest::newRow("drive") << "DriveComboBox"
+                               << "Drive" << QAccessible::ComboBox;
+        QTest::newRow("files") << "FileListBox"
+                               << "Files" << QAccessible::List;
+        QTest::newRow("mask") << "FileMask"
+                              << "File Mask" << QAccessible::EditableText;
     }
     void controlNames()
     {
@@ -86,8 +95,8 @@ private Q_SLOTS:
             // A part that hands its focus to its control (a picker's edit)
             // is announced as that control.
             // The mode group's other items are reached by the arrow keys.
-            const bool reached = (widget->focusPolicy() & Qt::TabFocus)
-                || qobject_cast<QAbstractButton*>(widget);
+            const bool reached
+                = (widget->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton*>(widget);
             if (!reached || widget->focusProxy() || !widget->isVisibleTo(&window))
                 continue;
             QAccessibleInterface* accessible = accessibleOf(widget);

@@ -144,7 +144,8 @@ private Q_SLOTS:
     {
         QFETCH(When, when);
         WindowFixture fixture;
-        fixture.MakeFile(QStringLiteral("the file of the test.txt"), QDateTime(QDate(2001, 5, 3), QTime(10, 0)));
+        fixture.MakeFile(
+            QStringLiteral("the file of the test.txt"), QDateTime(QDate(2001, 5, 3), QTime(10, 0)));
         QDir(fixture.Folder()).mkdir(QStringLiteral("sub"));
         if (when == When::BeforeShow)
             QApplication::setPalette(darkPalette());
@@ -185,7 +186,8 @@ private Q_SLOTS:
     void chosenColour()
     {
         WindowFixture fixture;
-        fixture.MakeFile(QStringLiteral("the file of the test.txt"), QDateTime(QDate(2001, 5, 3), QTime(10, 0)));
+        fixture.MakeFile(
+            QStringLiteral("the file of the test.txt"), QDateTime(QDate(2001, 5, 3), QTime(10, 0)));
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         const QColor chosen(0xff, 0x40, 0x40);
