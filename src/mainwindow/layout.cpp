@@ -3,6 +3,8 @@
 // control at its design place, the menus and the two display fonts.
 #include "mainwindow/mainwindow.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeySequence>
@@ -186,12 +188,10 @@ void TMainWindow::createLayout()
             PnlRight),
         "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(
-        new TBitBtn(QStringLiteral("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
-        "BtnChange", 6, 236, 102, 30);
-    BtnClose
-        = placed(new TBitBtn(QStringLiteral("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
-            "BtnClose", 6, 275, 102, 30);
+    BtnChange = placed(new TBitBtn(QStringLiteral("&Change"), ChangeGlyph, PnlRight), "BtnChange",
+        6, 236, 102, 30);
+    BtnClose = placed(
+        new TBitBtn(QStringLiteral("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
@@ -255,6 +255,7 @@ void TMainWindow::createLayout()
     FontDlgFileInfo = new TFontDialog(TFontDialog::WithEffects, this);
     FontDlgDateTime = new TFontDialog(TFontDialog::WithoutEffects, this);
 
+    nameControls();
     Panel->resize(DesignClientWidth, DesignClientHeight);
 }
 
@@ -294,6 +295,27 @@ void TMainWindow::runMenuOpening(QMenu* menu)
     for (const TMenuOpeningRow& row : menuOpeningRows)
         if (this->*row.menu == menu)
             (this->*row.handler)();
+}
+
+void TMainWindow::nameControls()
+{
+    // What a screen reader says each control is. Left alone, a list would be
+    // named after nothing and the drive box after the drive it shows ("/").
+    const std::pair<QWidget*, const char*> names[] = {
+        { DatePicker, "Date" },
+        { TimePicker, "Time" },
+        { GrpSetTo, "Set Date/Time" },
+        { BtnChange, "Change" },
+        { BtnClose, "Exit" },
+        { DirectoryListBox, "Folders" },
+        { DriveComboBox, "Drive" },
+        { FileListBox, "Files" },
+        { FileMask, "File Mask" },
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromLatin1(name));
+    // The folder label's name stays the path it shows.
+    DirLabel->setAccessibleDescription(QStringLiteral("Current Folder"));
 }
 
 void TMainWindow::createMenus()

@@ -210,6 +210,7 @@ protected:
 
 private:
     void createLayout();
+    void nameControls();
     void createMenus();
     void createPopupMenus();
     void connectHandlers();

@@ -13,7 +13,6 @@
 // for a plain colour, 0x80000000 plus an index for a system colour.
 inline constexpr quint32 SystemColorFlag = 0x80000000u;
 inline constexpr quint32 clWindowText = SystemColorFlag | 8u;
-inline constexpr quint32 clBlue = 0x00FF0000u;
 
 // Face names are limited to 31 characters, as the stored font allows.
 inline constexpr int MaxFaceNameLength = 31;

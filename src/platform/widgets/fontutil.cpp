@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QScreen>
@@ -69,11 +68,20 @@ double ScreenPixelsPerInch(const QScreen* screen)
 void ApplyFontSpec(QWidget* control, const TFontSpec& stored)
 {
     control->setFont(ToQFont(stored));
-    QPalette palette = control->palette();
-    const QColor color = ToQColor(stored.color, QApplication::palette(control));
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
+    // A palette with nothing set: the control takes every colour from its
+    // parent and the application, and so follows a new colour scheme at once.
+    // A system colour is that palette's own text colour; a plain colour
+    // replaces it in the active and inactive looks only, so that a disabled
+    // control keeps the palette's disabled look.
+    QPalette palette;
+    if (!(stored.color & SystemColorFlag)) {
+        const QColor color = ToQColor(stored.color);
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            for (const QPalette::ColorRole role :
+                { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+                palette.setColor(group, role, color);
+        }
+    }
     control->setPalette(palette);
 }
 

@@ -26,7 +26,9 @@ bool IsBold(const QFont& font);
 class QScreen;
 double ScreenPixelsPerInch(const QScreen* screen);
 
-// Gives a control the font and its colour (as the text colour of its palette).
+// Gives a control the font and its colour: a system colour stays the
+// palette's text colour and follows palette changes; a plain colour is the
+// text colour of the enabled looks, the disabled look staying the palette's.
 class QWidget;
 void ApplyFontSpec(QWidget* control, const TFontSpec& font);
 
