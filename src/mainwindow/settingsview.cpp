@@ -23,18 +23,28 @@
 #include "platform/widgets/fontdialog.h"
 
 namespace {
+// The connection to the X server the windows are on; none on other
+// platforms, also those (offscreen among them) that hold an X connection of
+// their own for other ends: their windows are not X windows.
+xcb_connection_t* xcbConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 // The atom of the window manager's announcement of its frame (EWMH's
 // _NET_FRAME_EXTENTS), or none without an X server.
 xcb_atom_t frameExtentsAtom()
 {
     static xcb_atom_t atom = XCB_ATOM_NONE;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (atom == XCB_ATOM_NONE && x11) {
+    xcb_connection_t* connection = xcbConnection();
+    if (atom == XCB_ATOM_NONE && connection) {
         static constexpr char name[] = "_NET_FRAME_EXTENTS";
         const xcb_intern_atom_cookie_t cookie
-            = xcb_intern_atom(x11->connection(), false, sizeof name - 1, name);
-        if (xcb_intern_atom_reply_t* reply
-            = xcb_intern_atom_reply(x11->connection(), cookie, nullptr)) {
+            = xcb_intern_atom(connection, false, sizeof name - 1, name);
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
             atom = reply->atom;
             std::free(reply);
         }
@@ -48,11 +58,10 @@ xcb_atom_t frameExtentsAtom()
 // framing the window (1 x 1 at first) can stay in it for good.
 std::optional<QMargins> announcedFrame(const QWidget* window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = xcbConnection();
     const xcb_atom_t atom = frameExtentsAtom();
-    if (!x11 || atom == XCB_ATOM_NONE || !window->windowHandle())
+    if (!connection || atom == XCB_ATOM_NONE || !window->windowHandle())
         return std::nullopt;
-    xcb_connection_t* connection = x11->connection();
     const xcb_get_property_cookie_t cookie = xcb_get_property(
         connection, false, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 4);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
@@ -278,8 +287,7 @@ void TMainWindow::CheckPlacedBounds()
     if (m_placedBounds.isNull())
         return;
     const std::optional<QMargins> margins = frameMargins(this);
-    if (!margins || geometry().marginsAdded(*margins) == m_placedBounds
-        || ++m_placementChecks > 5)
+    if (!margins || geometry().marginsAdded(*margins) == m_placedBounds || ++m_placementChecks > 5)
         return;
     setGeometry(m_placedBounds.marginsRemoved(*margins));
 }

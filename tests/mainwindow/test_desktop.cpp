@@ -344,8 +344,8 @@ private Q_SLOTS:
         QVERIFY2(covers(storedBounds(fixture)), qPrintable(rectText(storedBounds(fixture))));
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        QTRY_VERIFY2_WITH_TIMEOUT(covers(Desktop::OuterBounds(window))
-                && area.contains(Desktop::OuterBounds(window)),
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            covers(Desktop::OuterBounds(window)) && area.contains(Desktop::OuterBounds(window)),
             qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
     }
 
