@@ -35,11 +35,11 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The keys of the menu items: Ctrl+A, Ctrl+D, Ctrl+R, Alt+C, Alt+X, F1.
+// The keys of the menu items: Ctrl+A, Ctrl+D, Ctrl+R, Ctrl+Z, Alt+C, Alt+X, F1.
 bool isItemShortcut(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers == Qt::ControlModifier)
-        return key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_R;
+        return key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_Z;
     if (modifiers == Qt::AltModifier)
         return key == Qt::Key_C || key == Qt::Key_X;
     return modifiers == Qt::NoModifier && key == Qt::Key_F1;
@@ -162,6 +162,9 @@ void TMainWindow::runShortcut(int key, Qt::KeyboardModifiers modifiers, QWidget*
     } else if (modifiers == Qt::ControlModifier && key == Qt::Key_R) {
         popupItem = PopFilesRefresh;
         menuItem = MnuFileRefresh;
+    } else if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
+        popupItem = PopFilesUndo;
+        menuItem = MnuFileUndo;
     } else if (modifiers == Qt::AltModifier && key == Qt::Key_C) {
         popupItem = PopFilesChange;
         menuItem = MnuFileChange;

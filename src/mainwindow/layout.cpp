@@ -193,6 +193,8 @@ void TMainWindow::createMenus()
     MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep1"));
     MnuFileChange = newItem(
         MnuFile, "MnuFileChange", QStringLiteral("&Change Date/Time"), QStringLiteral("Alt+C"));
+    MnuFileUndo = newItem(
+        MnuFile, "MnuFileUndo", QStringLiteral("&Undo Last Change"), QStringLiteral("Ctrl+Z"));
     MnuFile->addSeparator()->setObjectName(QStringLiteral("MnuFileSep2"));
     MnuFileExit = newItem(MnuFile, "MnuFileExit", QStringLiteral("E&xit"), QStringLiteral("Alt+X"));
 
@@ -224,6 +226,8 @@ void TMainWindow::createPopupMenus()
     PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep1"));
     PopFilesChange = newItem(
         PopFiles, "PopFilesChange", QStringLiteral("Change Date/Time"), QStringLiteral("Alt+C"));
+    PopFilesUndo = newItem(
+        PopFiles, "PopFilesUndo", QStringLiteral("Undo Last Change"), QStringLiteral("Ctrl+Z"));
     PopFiles->addSeparator()->setObjectName(QStringLiteral("PopFilesSep2"));
     PopFilesFont = newItem(PopFiles, "PopFilesFont", QStringLiteral("&Font..."));
 

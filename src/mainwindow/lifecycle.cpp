@@ -87,6 +87,7 @@ void TMainWindow::connectHandlers()
         MnuFileDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
     ConnectHandler(MnuFileRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
     ConnectHandler(MnuFileChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
+    ConnectHandler(MnuFileUndo, &QAction::triggered, this, &TMainWindow::MnuFileUndoClick);
     ConnectHandler(MnuFileExit, &QAction::triggered, this, &TMainWindow::MnuFileExitClick);
     ConnectHandler(MnuOptions, &QMenu::aboutToShow, this, &TMainWindow::MnuOptionsClick);
     ConnectHandler(MnuOptCalendar, &QAction::triggered, this, &TMainWindow::MnuOptCalendarClick);
@@ -103,6 +104,7 @@ void TMainWindow::connectHandlers()
         PopFilesDeselectAll, &QAction::triggered, this, &TMainWindow::MnuFileDeselectAllClick);
     ConnectHandler(PopFilesRefresh, &QAction::triggered, this, &TMainWindow::MnuFileRefreshClick);
     ConnectHandler(PopFilesChange, &QAction::triggered, this, &TMainWindow::MnuFileChangeClick);
+    ConnectHandler(PopFilesUndo, &QAction::triggered, this, &TMainWindow::MnuFileUndoClick);
     ConnectHandler(PopFilesFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
     ConnectHandler(
         PopFileInfoFont, &QAction::triggered, this, &TMainWindow::MnuOptFontFileInfoClick);
@@ -177,6 +179,7 @@ void TMainWindow::FormShow()
     }
     ShowTargetDateTime();
     UpdateControls();
+    UpdateUndoItems();
     FormShown = true;
 }
 

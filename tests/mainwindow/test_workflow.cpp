@@ -302,7 +302,8 @@ private Q_SLOTS:
         window.MnuFileChangeClick();
         QCOMPARE(ShownMessages().size(), 2);
         QCOMPARE(ShownMessages().at(1),
-            QStringLiteral("Error: Unable to change date/time for\rfile b.txt"));
+            QStringLiteral("Error: Unable to change date/time for\rfile b.txt\r"
+                           "The file is marked read-only."));
         const QDateTime target = local(2005, 6, 7, 8, 9, 10);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), target);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("b.txt"))), local(1999, 3, 2, 11));

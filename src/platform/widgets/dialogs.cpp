@@ -129,11 +129,13 @@ QString MessageDialogTitle(TMsgDlgType type)
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
-    TMsgDlgBtn closeAnswer)
+    TMsgDlgBtn closeAnswer, const QString& details)
 {
     TMessageBox box(dialogIcon(type), MessageDialogTitle(type), displayText(text),
         QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
         QPushButton* added = box.addButton(buttonCaption(button), buttonRole(button));
