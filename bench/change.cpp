@@ -25,6 +25,7 @@
 #include "filetime/localtime.h"
 #include "harness.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/walkprogress.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/dialogs.h"
@@ -171,4 +172,45 @@ bool BenchChange(const TBenchFolders& folders)
         = ReportAgainstFloor(QStringLiteral("change %1").arg(SmallCount), checked, 1.15);
     ReportAgainstFloor(QStringLiteral("change %1 against touch").arg(SmallCount), touched, 0);
     return met;
+}
+
+// Change of the large folder with its progress dialog shown from the first
+// file, against the same walk that never shows it: what watching costs.
+bool BenchChangeProgress(const TBenchFolders& folders)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindowIn(folders.large, folders.settings);
+    TFileListBox& list = *window->FileListBox;
+    Require(list.Count() == LargeCount, QStringLiteral("the window missed files"));
+    const QByteArray folderPath = QFile::encodeName(folders.large);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Require(folder >= 0, QStringLiteral("cannot open the folder"));
+    const QByteArray firstFile = list.Item(0);
+    const QByteArray lastFile = list.Item(list.Count() - 1);
+    const std::chrono::milliseconds usualShowAfter = TWalkProgress::ShowAfter;
+
+    int run = 0;
+    const auto change = [&](std::chrono::milliseconds showAfter) {
+        const qint64 target = Targets[run++ % 2];
+        const TDateTime value = *LocalDateTimeOf(target, 0);
+        window->GrpSetTo->SetItemIndex(smSpecified);
+        window->DatePicker->SetDateTime(value);
+        window->TimePicker->SetDateTime(value);
+        ModalTestHooks::Clear();
+        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+        TWalkProgress::ShowAfter = showAfter;
+        const double ms = TimeMs([&] { window->MnuFileChangeClick(); });
+        TWalkProgress::ShowAfter = usualShowAfter;
+        Require(
+            ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
+            QStringLiteral("the Change command reported an error"));
+        Require(hasTime(folder, firstFile, target) && hasTime(folder, lastFile, target),
+            QStringLiteral("the Change command set another time"));
+        return ms;
+    };
+    const TMedians medians = RunInterleaved(5,
+        [&] { return change(std::chrono::milliseconds(0)); },
+        [&] { return change(std::chrono::hours(24)); });
+    ::close(folder);
+    return ReportAgainstFloor(
+        QStringLiteral("change %1 with progress").arg(LargeCount), medians, 1.05);
 }
