@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QGuiApplication>
+#include <QHash>
 
 #include <cerrno>
 
@@ -110,6 +111,8 @@ QString TMainWindow::changeDetails(
         ? QStringLiteral("(cannot be written)")
         : DateToText(UnpackFileDate(target)) + QLatin1Char(' ') + TimeToText(UnpackFileDate(target));
     const QByteArray folder = FileListBox->Directory();
+    // Files of one folder often share their times: each is worded once.
+    QHash<TFileDate, QString> worded;
     QStringList lines;
     int listed = 0;
     int more = 0;
@@ -127,8 +130,13 @@ QString TMainWindow::changeDetails(
         const std::optional<TFileTime> now = ReadFileTimeAt(AT_FDCWD, path);
         QString current = QStringLiteral("(no date)");
         if (now) {
-            const TDateTime value = UnpackFileDate(now->fileDate);
-            current = DateToText(value) + QLatin1Char(' ') + TimeToText(value);
+            auto known = worded.constFind(now->fileDate);
+            if (known == worded.constEnd()) {
+                const TDateTime value = UnpackFileDate(now->fileDate);
+                known = worded.insert(
+                    now->fileDate, DateToText(value) + QLatin1Char(' ') + TimeToText(value));
+            }
+            current = *known;
         }
         const bool same = now && instant && SameTime(now->instant, *instant);
         lines.append(FileListBox->ItemText(i) + QStringLiteral(": ") + current
@@ -185,7 +193,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     TWalkProgress progress(QStringLiteral("Change Date/Time"), int(considered.size()), this);
     for (int k = 0; k < considered.size(); ++k) {
         const int i = considered.at(k);
-        if (!progress.Step(k, FileListBox->ItemText(i)))
+        if (!progress.Step(k, [&] { return FileListBox->ItemText(i); }))
             break;
         int cause = 0;
         mark(k, TJournalState::Started);

@@ -138,7 +138,7 @@ void TMainWindow::MnuFileUndoClick()
     TWalkProgress progress(QStringLiteral("Undo Last Change"), int(plan.size()), this);
     int done = 0;
     const auto write = [&](const TExactTimeRequest& request) {
-        if (!progress.Step(done++, QFile::decodeName(request.name)))
+        if (!progress.Step(done++, [&] { return QFile::decodeName(request.name); }))
             return causeCancelled;
         return WriteExactTimeChecked(request);
     };

@@ -28,8 +28,6 @@ bool TWalkProgress::Shown() const
 
 bool TWalkProgress::step(int done, const QString& name)
 {
-    if (m_cancelled)
-        return false;
     if (!m_dialog) {
         m_dialog = new QProgressDialog(m_parent);
         m_dialog->setObjectName(QStringLiteral("WalkProgress"));

@@ -23,9 +23,14 @@ public:
     TWalkProgress(const TWalkProgress&) = delete;
     TWalkProgress& operator=(const TWalkProgress&) = delete;
 
-    // Before each file: false once the user cancelled. name is only read when
-    // the dialog is refreshed.
-    bool Step(int done, const QString& name) { return m_cancelled || refreshDue() ? step(done, name) : true; }
+    // Before each file: false once the user cancelled. name() gives the
+    // file's name, asked for only when the dialog is refreshed.
+    template <class NameFunction> bool Step(int done, const NameFunction& name)
+    {
+        if (m_cancelled)
+            return false;
+        return refreshDue() ? step(done, name()) : true;
+    }
     bool Shown() const;
 
     // Test seams: how long a walk runs unseen, and how often it is refreshed.
