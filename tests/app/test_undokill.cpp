@@ -4,6 +4,7 @@
 // compared with stat), the ones the Change reached and the ones it did not.
 // Driven with real keys on the desktop that tools/desktop.sh starts.
 #include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,18 +54,44 @@ bool xdotool(const QStringList& arguments, QByteArray* out = nullptr)
     return true;
 }
 
-// The program's window, found by its process and given the focus.
-bool focusWindowOf(qint64 pid)
+// A window of the process (with this title, when given), waited for and
+// given the focus.
+bool focusWindowOf(qint64 pid, const QString& title = QString())
 {
+    QStringList search { QStringLiteral("search"), QStringLiteral("--sync"),
+        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid) };
+    if (!title.isEmpty())
+        search << QStringLiteral("--name") << QLatin1Char('^') + title + QLatin1Char('$');
     QByteArray windows;
-    if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid) },
-            &windows))
+    if (!xdotool(search, &windows))
         return false;
     const QByteArray window = windows.split('\n').last();
-    QTest::qWait(500); // the first show and the window manager settle
+    QTest::qWait(500); // the show and the window manager settle
     return xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
         QString::fromLatin1(window) });
+}
+
+// Presses Enter in the process's "Confirm" box, and again every ten seconds
+// until the command shows that it began: under the sanitizers a box can show
+// before it takes keys. A further Enter while the command runs would reach
+// its progress dialog, so none follows once it began.
+bool confirmUntil(qint64 pid, const std::function<bool()>& began, int timeoutMs)
+{
+    if (!focusWindowOf(pid, QStringLiteral("Confirm")))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 pressed = -1;
+    while (waited.elapsed() < timeoutMs) {
+        if (began())
+            return true;
+        if (pressed < 0 || waited.elapsed() - pressed > 10000) {
+            xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+            pressed = waited.elapsed();
+        }
+        QTest::qWait(5);
+    }
+    return began();
 }
 
 bool keys(const QString& keys)
@@ -74,16 +101,17 @@ bool keys(const QString& keys)
         + keys.split(QLatin1Char(' ')));
 }
 
-// How many of the last journal's files were done; -1 while there is none.
-int doneInJournal(const QByteArray& folder)
+// How many of the last journal's files are in the state; -1 while there is
+// no journal.
+int countInJournal(const QByteArray& folder, TJournalState state)
 {
     const TJournalLoad load = LoadJournal(folder);
     if (!load.ok())
         return -1;
-    int done = 0;
+    int count = 0;
     for (const TJournalEntry& entry : load.journal.entries)
-        done += entry.state == TJournalState::Done ? 1 : 0;
-    return done;
+        count += entry.state == state ? 1 : 0;
+    return count;
 }
 } // namespace
 
@@ -140,19 +168,12 @@ private Q_SLOTS:
         QProcess changing;
         start(changing);
         QVERIFY(keys(QStringLiteral("alt+s Down alt+c")));
-        QTest::qWait(500);
-        QVERIFY(keys(QStringLiteral("Return")));
-        QElapsedTimer waited;
-        waited.start();
-        int done = -1;
-        while (done < 1000 && waited.elapsed() < 60000) {
-            QTest::qWait(5);
-            done = doneInJournal(journal);
-        }
+        const bool changeBegan = confirmUntil(changing.processId(),
+            [&] { return countInJournal(journal, TJournalState::Done) >= 1000; }, 120000);
         ::kill(pid_t(changing.processId()), SIGKILL);
         QVERIFY(changing.waitForFinished());
-        QVERIFY2(done >= 1000, "the Change did not start");
-        const int doneAtKill = doneInJournal(journal);
+        QVERIFY2(changeBegan, "the Change did not start");
+        const int doneAtKill = countInJournal(journal, TJournalState::Done);
         QVERIFY2(doneAtKill < FileCount, "the Change ended before the kill");
 
         // Some files hold the new time and the rest their own.
@@ -170,11 +191,25 @@ private Q_SLOTS:
         QProcess undoing;
         start(undoing);
         QVERIFY(keys(QStringLiteral("ctrl+z")));
-        QTest::qWait(500);
-        QVERIFY(keys(QStringLiteral("Return")));
-        waited.restart();
+        QVERIFY2(confirmUntil(undoing.processId(),
+                     [&] { return countInJournal(journal, TJournalState::PutBack) != 0; }, 120000),
+            "the Undo did not start");
+        QElapsedTimer waited;
+        waited.start();
         while (JournalExists(journal) && waited.elapsed() < 120000)
             QTest::qWait(50);
+        if (JournalExists(journal)) {
+            // Which boxes are up tells why.
+            QByteArray windows;
+            xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(undoing.processId()) },
+                &windows);
+            for (const QByteArray& window : windows.split('\n')) {
+                QByteArray name;
+                xdotool({ QStringLiteral("getwindowname"), QString::fromLatin1(window) }, &name);
+                qInfo("a window of the undoing program: %s", name.constData());
+            }
+        }
         ::kill(pid_t(undoing.processId()), SIGKILL);
         QVERIFY(undoing.waitForFinished());
         QVERIFY2(!JournalExists(journal), "the Undo did not finish");
