@@ -2,8 +2,8 @@
 // stampkin-bench WORK-FOLDER [BENCHMARK...]
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
-// named (all when none is: folder-read, scan, change, select-all, start-up)
-// and prints one line for each. Exits 1 when a target was missed, 2 when a
+// named (all when none is: folder-read, scan, change, change-progress,
+// select-all, start-up) and prints one line for each. Exits 1 when a target was missed, 2 when a
 // benchmark could not run.
 #include <cstdio>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
             } },
         { "scan", true, BenchScan },
         { "change", false, BenchChange },
+        { "change-progress", true, BenchChangeProgress },
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
     };
@@ -97,6 +99,8 @@ int main(int argc, char* argv[])
         folders.settings = makeFolder(root.path(), QStringLiteral("settings"));
         folders.start = makeFolder(root.path(), QStringLiteral("start"));
         folders.programs = QCoreApplication::applicationDirPath();
+        // The Change benchmarks' undo journals stay in the work folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
         std::fprintf(stderr, "making the files in %s\n", qPrintable(root.path()));
         MakeBenchFiles(folders.small, SmallCount);
         MakeBenchFiles(folders.start, 12);

@@ -21,5 +21,6 @@ inline constexpr int LargeCount = 100'000;
 bool BenchFolderRead(const TBenchFolders& folders, const QString& folder, int count);
 bool BenchScan(const TBenchFolders& folders);
 bool BenchChange(const TBenchFolders& folders);
+bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);

@@ -2,7 +2,12 @@
 // Change: the Change command over every listed file, its question answered
 // OK, against a checked floor: a plain loop making the system calls the
 // program must make for each file (openat relative to the folder, fstat,
-// flock, an fcntl lock, futimens, fstat, close). Beside it the ratio to GNU
+// flock, an fcntl lock, futimens, fstat, close), and what its undo journal
+// cannot do without: before the walk a stat of every file for its former
+// time and a file of the journal's size written, fsync'ed and renamed into a
+// synced folder; after the first file one more rename and folder sync (the
+// previous journal stays until a file is changed); at the end the files'
+// state bytes written and synced once. Beside it the ratio to GNU
 // touch setting the same time on the same files, started as a process of
 // its own with the names as its arguments (more processes only where one
 // argument list would be too long).
@@ -22,9 +27,11 @@
 
 #include "benchfiles.h"
 #include "benchmarks.h"
+#include "filetime/journal.h"
 #include "filetime/localtime.h"
 #include "harness.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/walkprogress.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/dialogs.h"
@@ -101,6 +108,33 @@ bool checkedSet(int folder, const QByteArray& name, const timespec times[2])
     ::close(fd);
     return ok;
 }
+
+void syncFolder(const QByteArray& path)
+{
+    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Require(dir >= 0 && ::fsync(dir) == 0, QStringLiteral("cannot sync the floor's folder"));
+    ::close(dir);
+}
+
+// The least a durable journal of the walk costs before it: the former
+// times, then the file on disk. Gives the open journal.
+int journalFloor(int folder, const QList<QByteArray>& names, const QByteArray& journalFolder,
+    qsizetype journalSize)
+{
+    struct stat info { };
+    for (const QByteArray& name : names)
+        Require(::fstatat(folder, name.constData(), &info, 0) == 0, QStringLiteral("stat failed"));
+    const QByteArray temporary = journalFolder + "/floor.tmp";
+    const QByteArray final = journalFolder + "/floor.journal";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Require(fd >= 0, QStringLiteral("cannot make the floor's journal"));
+    const QByteArray contents(journalSize, 'j');
+    Require(::write(fd, contents.constData(), size_t(contents.size())) == contents.size()
+            && ::fsync(fd) == 0 && ::rename(temporary.constData(), final.constData()) == 0,
+        QStringLiteral("cannot write the floor's journal"));
+    syncFolder(journalFolder);
+    return fd;
+}
 } // namespace
 
 bool BenchChange(const TBenchFolders& folders)
@@ -137,14 +171,42 @@ bool BenchChange(const TBenchFolders& folders)
         Require(changed(target), QStringLiteral("the Change command set another time"));
         return ms;
     };
+    // The journal the program writes for this walk, for its size only.
+    TJournal journal;
+    for (const QByteArray& name : names) {
+        TJournalEntry entry;
+        entry.folder = folderPath;
+        entry.name = name;
+        journal.entries.append(entry);
+    }
+    const qsizetype journalSize = EncodeJournal(journal).size();
+    const QByteArray journalFolder = QFile::encodeName(folders.settings);
     const auto checkedFloor = [&] {
         const qint64 target = Targets[run++ % 2];
         const timespec times[2] = { { 0, UTIME_OMIT }, { time_t(target), 0 } };
         bool ok = true;
         const double ms = TimeMs([&] {
             const int opened = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            for (const QByteArray& name : names)
+            const int journalFd = journalFloor(opened, names, journalFolder, journalSize);
+            bool first = true;
+            for (const QByteArray& name : names) {
                 ok = checkedSet(opened, name, times) && ok;
+                if (first) {
+                    ok = ::rename((journalFolder + "/floor.journal").constData(),
+                             (journalFolder + "/floor-last.journal").constData())
+                            == 0
+                        && ok;
+                    syncFolder(journalFolder);
+                    first = false;
+                }
+            }
+            // Each file's state, one byte each at the end of the journal.
+            const QByteArray states(names.size(), 'd');
+            ok = ::pwrite(journalFd, states.constData(), size_t(states.size()),
+                     off_t(journalSize - states.size()))
+                    == states.size()
+                && ::fdatasync(journalFd) == 0 && ok;
+            ::close(journalFd);
             ::close(opened);
         });
         Require(ok && changed(target), QStringLiteral("the checked floor set another time"));
@@ -171,4 +233,45 @@ bool BenchChange(const TBenchFolders& folders)
         = ReportAgainstFloor(QStringLiteral("change %1").arg(SmallCount), checked, 1.15);
     ReportAgainstFloor(QStringLiteral("change %1 against touch").arg(SmallCount), touched, 0);
     return met;
+}
+
+// Change of the large folder with its progress dialog shown from the first
+// file, against the same walk that never shows it: what watching costs.
+bool BenchChangeProgress(const TBenchFolders& folders)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindowIn(folders.large, folders.settings);
+    TFileListBox& list = *window->FileListBox;
+    Require(list.Count() == LargeCount, QStringLiteral("the window missed files"));
+    const QByteArray folderPath = QFile::encodeName(folders.large);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Require(folder >= 0, QStringLiteral("cannot open the folder"));
+    const QByteArray firstFile = list.Item(0);
+    const QByteArray lastFile = list.Item(list.Count() - 1);
+    const std::chrono::milliseconds usualShowAfter = TWalkProgress::ShowAfter;
+
+    int run = 0;
+    const auto change = [&](std::chrono::milliseconds showAfter) {
+        const qint64 target = Targets[run++ % 2];
+        const TDateTime value = *LocalDateTimeOf(target, 0);
+        window->GrpSetTo->SetItemIndex(smSpecified);
+        window->DatePicker->SetDateTime(value);
+        window->TimePicker->SetDateTime(value);
+        ModalTestHooks::Clear();
+        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+        TWalkProgress::ShowAfter = showAfter;
+        const double ms = TimeMs([&] { window->MnuFileChangeClick(); });
+        TWalkProgress::ShowAfter = usualShowAfter;
+        Require(
+            ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
+            QStringLiteral("the Change command reported an error"));
+        Require(hasTime(folder, firstFile, target) && hasTime(folder, lastFile, target),
+            QStringLiteral("the Change command set another time"));
+        return ms;
+    };
+    const TMedians medians = RunInterleaved(5,
+        [&] { return change(std::chrono::milliseconds(0)); },
+        [&] { return change(std::chrono::hours(24)); });
+    ::close(folder);
+    return ReportAgainstFloor(
+        QStringLiteral("change %1 with progress").arg(LargeCount), medians, 1.05);
 }

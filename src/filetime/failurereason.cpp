@@ -40,6 +40,8 @@ const char* reasonSource(int cause)
         return QT_TRANSLATE_NOOP("FailureReason", "The file's time was changed since.");
     case causeReplaced:
         return QT_TRANSLATE_NOOP("FailureReason", "The file was replaced by another one.");
+    case causeDateNotWritable:
+        return QT_TRANSLATE_NOOP("FailureReason", "The date and time cannot be written to a file.");
     default:
         return nullptr;
     }

@@ -13,6 +13,7 @@ inline constexpr int causeReadBackDiffered = -4; // the file system kept another
 inline constexpr int causeVolumeNotReady = -5;
 inline constexpr int causeChangedSince = -6; // Undo: the time is no longer the one written
 inline constexpr int causeReplaced = -7; // Undo: another file under the same name
+inline constexpr int causeDateNotWritable = -8; // the target has no time a file can hold
 
 // The reason in words, one English sentence for a line of its own in a
 // message, translatable in the context "FailureReason". An errno outside the

@@ -61,9 +61,11 @@ void TMainWindow::MnuFileRefreshClick()
 void TMainWindow::MnuFileClick()
 {
     MnuFileChange->setEnabled(BtnChange->isEnabled());
+    UpdateUndoItems();
 }
 
 void TMainWindow::PopFilesPopup()
 {
     PopFilesChange->setEnabled(BtnChange->isEnabled());
+    UpdateUndoItems();
 }

@@ -143,6 +143,7 @@ void TMainWindow::FormShow()
     }
     ShowTargetDateTime();
     UpdateControls();
+    UpdateUndoItems();
     FormShown = true;
 }
 

@@ -7,6 +7,7 @@
 //   lifecycle.cpp    creation, first show, close, the error handler
 //   suggestion.cpp   the suggested date/time and the control states
 //   change.cpp       the Change command
+//   undocommand.cpp  Undo Last Change and its enabling
 //   filecommands.cpp mask, select all, refresh, menu enabling
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
@@ -31,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class TAboutBox;
+struct TJournal;
 class TAligner;
 class TBitBtn;
 class TDateTimePicker;
@@ -101,6 +103,7 @@ public:
     QAction* MnuFileDeselectAll = nullptr;
     QAction* MnuFileRefresh = nullptr;
     QAction* MnuFileChange = nullptr;
+    QAction* MnuFileUndo = nullptr;
     QAction* MnuFileExit = nullptr;
     QMenu* MnuOptions = nullptr;
     QAction* MnuOptCalendar = nullptr;
@@ -114,6 +117,7 @@ public:
     QAction* PopFilesDeselectAll = nullptr;
     QAction* PopFilesRefresh = nullptr;
     QAction* PopFilesChange = nullptr;
+    QAction* PopFilesUndo = nullptr;
     QAction* PopFilesFont = nullptr;
     QMenu* PopFileInfo = nullptr;
     QAction* PopFileInfoFont = nullptr;
@@ -145,6 +149,8 @@ public:
     bool ChangeFileDate(int folder, const QByteArray& fileName,
         const std::optional<struct timespec>& time, int& cause);
     std::optional<struct timespec> knownInstant(qint32 shownDate) const;
+    // The question's details list this many files, then how many more.
+    static constexpr int DetailLines = 1000;
     void ApplyFileMask();
     void SetAllSelected(bool select);
     // Opens a folder, or the folder of the first file given with the given
@@ -170,6 +176,9 @@ public:
     void DriveComboBox0Change();
     void GrpSetToClick();
     void MnuFileChangeClick();
+    void MnuFileUndoClick();
+    // Enables the two Undo items while a journal of the last Change exists.
+    void UpdateUndoItems();
     void FileMaskKeyUp(int key, Qt::KeyboardModifiers shift);
     void FileMaskExit();
     void MnuFileSelectAllClick();
@@ -209,6 +218,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString changeDetails(int selectedCount, qint32 target,
+        const std::optional<struct timespec>& instant) const;
+    void changeConsideredFiles(int selectedCount);
+    TJournal journalOf(
+        int folder, const QList<int>& considered, const struct timespec& time) const;
     void createLayout();
     void nameControls();
     void createMenus();

@@ -41,6 +41,8 @@ void TestFailureReason::reasonText_data()
     QTest::newRow("ERANGE") << ERANGE << "The file system kept another time.";
     QTest::newRow("changed since") << causeChangedSince << "The file's time was changed since.";
     QTest::newRow("replaced") << causeReplaced << "The file was replaced by another one.";
+    QTest::newRow("date not writable")
+        << causeDateNotWritable << "The date and time cannot be written to a file.";
     // Outside the groups: the system's own words, in English whatever the locale.
     QTest::newRow("ENOSPC") << ENOSPC << "No space left on device (error 28).";
     QTest::newRow("EMFILE") << EMFILE << "Too many open files (error 24).";
@@ -61,7 +63,8 @@ void TestFailureReason::everyOwnCauseHasItsOwnLine()
 {
     QSet<QString> lines;
     const int own[] = { causeMarkedReadOnly, causeLockedByOther, causeNotRegularFile,
-        causeReadBackDiffered, causeVolumeNotReady, causeChangedSince, causeReplaced };
+        causeReadBackDiffered, causeVolumeNotReady, causeChangedSince, causeReplaced,
+        causeDateNotWritable };
     for (const int cause : own) {
         const QString line = FailureReasonText(cause);
         QVERIFY2(!line.startsWith("Unknown"), qPrintable(line));

@@ -34,9 +34,10 @@ QString confirmAll()
     return QStringLiteral("Confirm: Change date/time for all files\rto: ");
 }
 
-QString unableToChange(const QString& shownName)
+QString unableToChange(const QString& shownName, const QString& reason)
 {
-    return QStringLiteral("Error: Unable to change date/time for\rfile ") + shownName;
+    return QStringLiteral("Error: Unable to change date/time for\rfile ") + shownName
+        + QLatin1Char('\r') + reason;
 }
 
 // The user's configuration folder for the length of one case.
@@ -143,19 +144,26 @@ private Q_SLOTS:
     void fileBarredBeforeChange_data()
     {
         QTest::addColumn<Replacement>("replacement");
-        QTest::newRow("deleted") << Replacement::Deleted;
-        QTest::newRow("renamed") << Replacement::Renamed;
-        QTest::newRow("made read-only") << Replacement::ReadOnly;
-        QTest::newRow("locked by another opener") << Replacement::Locked;
-        QTest::newRow("replaced by a FIFO") << Replacement::Fifo;
-        QTest::newRow("replaced by a FIFO with a reader") << Replacement::FifoWithReader;
-        QTest::newRow("replaced by a socket") << Replacement::Socket;
-        QTest::newRow("replaced by a device") << Replacement::Device;
-        QTest::newRow("replaced by a folder") << Replacement::Folder;
+        QTest::addColumn<QString>("reason");
+        const QString gone = QStringLiteral("The file is gone.");
+        const QString notRegular = QStringLiteral("The file is not a regular file.");
+        QTest::newRow("deleted") << Replacement::Deleted << gone;
+        QTest::newRow("renamed") << Replacement::Renamed << gone;
+        QTest::newRow("made read-only")
+            << Replacement::ReadOnly << QStringLiteral("The file is marked read-only.");
+        QTest::newRow("locked by another opener")
+            << Replacement::Locked << QStringLiteral("The file is locked by another program.");
+        QTest::newRow("replaced by a FIFO") << Replacement::Fifo << notRegular;
+        QTest::newRow("replaced by a FIFO with a reader")
+            << Replacement::FifoWithReader << notRegular;
+        QTest::newRow("replaced by a socket") << Replacement::Socket << notRegular;
+        QTest::newRow("replaced by a device") << Replacement::Device << notRegular;
+        QTest::newRow("replaced by a folder") << Replacement::Folder << notRegular;
     }
     void fileBarredBeforeChange()
     {
         QFETCH(Replacement, replacement);
+        QFETCH(QString, reason);
         FaultFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
@@ -215,7 +223,7 @@ private Q_SLOTS:
         fixture.ChangeTo(window, { ClickButton(QStringLiteral("OK")) });
         QCOMPARE(ShownMessages().size(), 2);
         QVERIFY(ShownMessages().at(0).startsWith(confirmAll()));
-        QCOMPARE(ShownMessages().at(1), unableToChange(QStringLiteral("b.txt")));
+        QCOMPARE(ShownMessages().at(1), unableToChange(QStringLiteral("b.txt"), reason));
         QCOMPARE(fixture.Picture(),
             fixture.PictureWithChanged(before, { "a.txt", "c.txt" }, ChangeTarget()));
         fixture.VerifyContents();
@@ -397,7 +405,8 @@ private Q_SLOTS:
             QStringLiteral("Confirm: Change date/time for selected file\r")));
         if (readOnly) {
             QCOMPARE(ShownMessages().size(), 2);
-            QCOMPARE(ShownMessages().at(1), unableToChange(shown));
+            QCOMPARE(ShownMessages().at(1),
+                unableToChange(shown, QStringLiteral("The file is marked read-only.")));
             QCOMPARE(fixture.Picture(), before);
         } else {
             QCOMPARE(ShownMessages().size(), 1);

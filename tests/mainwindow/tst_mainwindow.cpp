@@ -116,6 +116,7 @@ private Q_SLOTS:
             { window.MnuFileDeselectAll, "&Deselect All\tCtrl+D" },
             { window.MnuFileRefresh, "&Refresh File Info\tCtrl+R" },
             { window.MnuFileChange, "&Change Date/Time\tAlt+C" },
+            { window.MnuFileUndo, "&Undo Last Change\tCtrl+Z" },
             { window.MnuFileExit, "E&xit\tAlt+X" },
             { window.MnuOptCalendar, "Drop Down &Calendar" },
             { window.MnuOptFontFileInfo, "&File Info..." },
@@ -123,6 +124,7 @@ private Q_SLOTS:
             { window.MnuHlpAbout, "&About...\tF1" },
             { window.PopFilesSelectAll, "Select All\tCtrl+A" },
             { window.PopFilesChange, "Change Date/Time\tAlt+C" },
+            { window.PopFilesUndo, "Undo Last Change\tCtrl+Z" },
             { window.PopFilesFont, "&Font..." },
             { window.PopFileInfoFont, "&Font..." },
             { window.PopDateCalendar, "&Drop Down Calendar" },
@@ -134,8 +136,13 @@ private Q_SLOTS:
         for (QAction* menu : window.menuBar()->actions())
             titles << menu->text();
         QCOMPARE(titles, (QStringList { "&File", "&Options", "&Help" }));
-        QCOMPARE(window.MnuFile->actions().size(), 7);
-        QCOMPARE(window.PopFiles->actions().size(), 7);
+        QCOMPARE(window.MnuFile->actions().size(), 8);
+        QCOMPARE(window.PopFiles->actions().size(), 8);
+        // Undo comes right after Change in both.
+        QCOMPARE(window.MnuFile->actions().indexOf(window.MnuFileUndo),
+            window.MnuFile->actions().indexOf(window.MnuFileChange) + 1);
+        QCOMPARE(window.PopFiles->actions().indexOf(window.PopFilesUndo),
+            window.PopFiles->actions().indexOf(window.PopFilesChange) + 1);
     }
 
     void tabOrder()

@@ -2,11 +2,15 @@
 // The working window end to end over real files: the suggested date/time in
 // every mode, the control states, the Change command with its dialogs, and
 // the file list commands.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
@@ -229,6 +233,68 @@ private Q_SLOTS:
         QVERIFY(!window.BtnChange->isEnabled());
     }
 
+    // The question's details: each considered file in list order with its
+    // time now and the new one, those already at the target marked.
+    void questionDetails()
+    {
+        WindowFixture fixture;
+        makeThree(fixture);
+        fixture.MakeFile(QStringLiteral("d.txt"), local(2000, 2, 14, 8, 30, 0));
+        TMainWindow& window = fixture.Open();
+        for (int index : { 0, 1, 3 })
+            window.FileListBox->SetSelected(index, true);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2000, 2, 14));
+        window.TimePicker->SetDateTime(At(2000, 2, 14, 8, 30, 0));
+        QString details;
+        Enqueue([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                details = box->detailedText();
+            dialog.close();
+        });
+        window.MnuFileChangeClick();
+        QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(ShownMessages().first(),
+            QStringLiteral("Confirm: Change date/time for selected files\rto: ")
+                + DateToText(At(2000, 2, 14)) + QLatin1Char(' ')
+                + TimeToText(At(2000, 2, 14, 8, 30, 0)));
+        const auto text = [](int y, int m, int d, int h) {
+            return DateToText(At(y, m, d)) + QLatin1Char(' ') + TimeToText(At(y, m, d, h));
+        };
+        const QString target = DateToText(At(2000, 2, 14)) + QLatin1Char(' ')
+            + TimeToText(At(2000, 2, 14, 8, 30, 0));
+        QCOMPARE(details.split(QLatin1Char('\n')),
+            (QStringList {
+                QStringLiteral("a.txt: ") + text(2001, 5, 1, 10) + QStringLiteral(" -> ") + target,
+                QStringLiteral("b.txt: ") + text(1999, 3, 2, 11) + QStringLiteral(" -> ") + target,
+                QStringLiteral("d.txt: ") + target + QStringLiteral(" (no change)") }));
+        // Closing the box answers Cancel, details or not.
+        QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), local(2001, 5, 1, 10));
+    }
+
+    void questionDetailsStopAtTheirLimit()
+    {
+        WindowFixture fixture;
+        const int count = TMainWindow::DetailLines + 3;
+        for (int i = 0; i < count; ++i)
+            fixture.MakeFile(QStringLiteral("f%1.txt").arg(i, 5, 10, QLatin1Char('0')),
+                local(2001, 5, 1, 10));
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.FileListBox->Count(), count);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        QStringList lines;
+        Enqueue([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                lines = box->detailedText().split(QLatin1Char('\n'));
+            dialog.close();
+        });
+        window.MnuFileChangeClick();
+        QCOMPARE(lines.size(), TMainWindow::DetailLines + 1);
+        QVERIFY(lines.first().startsWith(QStringLiteral("f00000.txt: ")));
+        QVERIFY(lines.at(TMainWindow::DetailLines - 1).startsWith(QStringLiteral("f00999.txt: ")));
+        QCOMPARE(lines.last(), QStringLiteral("and 3 more files"));
+    }
+
     void declinedQuestionTouchesNothing_data()
     {
         QTest::addColumn<int>("way");
@@ -302,7 +368,8 @@ private Q_SLOTS:
         window.MnuFileChangeClick();
         QCOMPARE(ShownMessages().size(), 2);
         QCOMPARE(ShownMessages().at(1),
-            QStringLiteral("Error: Unable to change date/time for\rfile b.txt"));
+            QStringLiteral("Error: Unable to change date/time for\rfile b.txt\r"
+                           "The file is marked read-only."));
         const QDateTime target = local(2005, 6, 7, 8, 9, 10);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), target);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("b.txt"))), local(1999, 3, 2, 11));
@@ -311,6 +378,31 @@ private Q_SLOTS:
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QVERIFY(!busyBehindTheBox);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A read-only volume is told apart from a file without write bits,
+    // which the checked open reports alike.
+    void readOnlyVolumeIsNamed()
+    {
+        WindowFixture fixture;
+        const QByteArray folder = QFile::encodeName(fixture.Folder());
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("needs root and a mount namespace of its own for a read-only tmpfs");
+        fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10));
+        QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+        fixture.window.reset();
+        ::umount2(folder.constData(), MNT_DETACH);
+        QCOMPARE(ShownMessages().size(), 2);
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Error: Unable to change date/time for\rfile a.txt\r"
+                           "The volume is read-only."));
     }
 
     void changeKeepsContentsAndAccessTime()

@@ -43,6 +43,9 @@ public:
         m_oldCwd = QDir::currentPath();
         QDir(m_dir.path()).mkdir(QStringLiteral("files"));
         QDir(m_dir.path()).mkdir(QStringLiteral("program"));
+        // A journal of its own: Undo sees only this fixture's Changes.
+        m_oldStateHome = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/state")));
         ModalTestHooks::Clear();
         ModalTestHooks::SetCloseUnanswered(true);
         TApplication::InstallDefaultErrorDisplay();
@@ -56,11 +59,13 @@ public:
         ResetClock();
         QDir::setCurrent(m_oldCwd);
         TMainWindow::ExecutablePathOverride.clear();
+        qputenv("XDG_STATE_HOME", m_oldStateHome);
     }
 
     QString Folder() const { return m_dir.path() + QStringLiteral("/files"); }
     QString Path(const QString& name) const { return Folder() + QLatin1Char('/') + name; }
     QString IniPath() const { return m_dir.path() + QStringLiteral("/program/stampkin.ini"); }
+    QString StateFolder() const { return m_dir.path() + QStringLiteral("/state/stampkin"); }
 
     // A file with the given local modification time.
     void MakeFile(
@@ -95,4 +100,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
+    QByteArray m_oldStateHome;
 };

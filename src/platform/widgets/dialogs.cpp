@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "platform/widgets/application.h"
@@ -129,11 +130,19 @@ QString MessageDialogTitle(TMsgDlgType type)
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
-    TMsgDlgBtn closeAnswer)
+    TMsgDlgBtn closeAnswer, const QString& details)
 {
     TMessageBox box(dialogIcon(type), MessageDialogTitle(type), displayText(text),
         QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        // One line a file, wide enough to read a name with both times.
+        if (auto* lines = box.findChild<QTextEdit*>()) {
+            lines->setLineWrapMode(QTextEdit::NoWrap);
+            lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 64);
+        }
+    }
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
         QPushButton* added = box.addButton(buttonCaption(button), buttonRole(button));

@@ -19,9 +19,10 @@ QString MessageDialogTitle(TMsgDlgType type);
 // Shows a modal message dialog and returns the answer. Enter presses
 // defaultButton, Escape presses escapeButton, and closing the dialog's window
 // answers closeAnswer. A lone carriage return in text breaks the line.
+// Details, when given, are the box's "Show Details..." text.
 TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
-    TMsgDlgBtn closeAnswer);
+    TMsgDlgBtn closeAnswer, const QString& details = QString());
 
 // A plain box with one OK button (Enter and Escape press it).
 void ShowMessageBox(

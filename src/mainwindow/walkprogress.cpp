@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow/walkprogress.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+std::chrono::milliseconds TWalkProgress::ShowAfter { 500 };
+std::chrono::milliseconds TWalkProgress::RefreshInterval { 50 };
+
+TWalkProgress::TWalkProgress(const QString& title, int total, QWidget* parent)
+    : m_title(title)
+    , m_total(total)
+    , m_parent(parent)
+{
+    m_clock.start();
+    m_nextRefresh = ShowAfter.count();
+}
+
+TWalkProgress::~TWalkProgress()
+{
+    delete m_dialog.data();
+}
+
+bool TWalkProgress::Shown() const
+{
+    return m_dialog && m_dialog->isVisible();
+}
+
+bool TWalkProgress::step(int done, const QString& name)
+{
+    if (!m_dialog) {
+        m_dialog = new QProgressDialog(m_parent);
+        m_dialog->setObjectName(QStringLiteral("WalkProgress"));
+        m_dialog->setWindowTitle(m_title);
+        // Application-modal: the list and its selection cannot change under
+        // the walk, as while a message box is up.
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAutoReset(false);
+        m_dialog->setAutoClose(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setRange(0, m_total);
+        m_dialog->show();
+    }
+    m_dialog->setValue(done);
+    m_dialog->setLabelText(
+        QStringLiteral("%1 of %2 files\n%3").arg(done).arg(m_total).arg(name));
+    QCoreApplication::processEvents();
+    m_cancelled = m_dialog->wasCanceled();
+    m_nextRefresh = m_clock.elapsed() + RefreshInterval.count();
+    return !m_cancelled;
+}

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Undo Last Change through the window: the journal a Change leaves, the
+// items' enabling (also in a new window), the question, the exact former
+// times put back (nanoseconds read with stat), what is left alone, and the
+// failures answered OK or Abort.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include "filetime/filetime.h"
+#include "filetime/journal.h"
+#include "journaltesting.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/filelistbox.h"
+#include "windowfixture.h"
+
+using namespace ModalTestHooks;
+
+namespace {
+struct timespec exactTime(time_t seconds, long nanoseconds = 0)
+{
+    struct timespec time = {};
+    time.tv_sec = seconds;
+    time.tv_nsec = nanoseconds;
+    return time;
+}
+
+// Former times with nanoseconds, which only an exact undo gets back.
+const struct timespec FormerA = exactTime(988'711'200, 123'456'789);
+const struct timespec FormerB = exactTime(920'372'400, 1);
+const struct timespec FormerC = exactTime(1'057'320'000, 999'999'999);
+
+class UndoFixture : public WindowFixture {
+public:
+    UndoFixture()
+    {
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
+            MakeFile(QString::fromLatin1(name), QDateTime::fromSecsSinceEpoch(0));
+        SetExact("a.txt", FormerA);
+        SetExact("b.txt", FormerB);
+        SetExact("c.txt", FormerC);
+    }
+    QByteArray Bytes(const char* name) const { return QFile::encodeName(Path(QString::fromLatin1(name))); }
+    void SetExact(const char* name, const struct timespec& time)
+    {
+        QVERIFY(SetFileTime(Bytes(name), time));
+    }
+    struct timespec Exact(const char* name) const { return FileTimeOf(Bytes(name)); }
+    QByteArray Journal() const { return QFile::encodeName(StateFolder()); }
+
+    // Change every listed file to 2005-06-07 08:09:10 (UTC), answering the
+    // question OK and then each error box as given.
+    void ChangeAll(TMainWindow& window, const QList<Answer>& errorAnswers = {})
+    {
+        window.FileListBox->SetAllSelected(false);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2005, 6, 7));
+        window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        for (const Answer& answer : errorAnswers)
+            Enqueue(answer);
+        window.MnuFileChangeClick();
+    }
+    // Whether the File menu, as it opens, offers Undo.
+    static bool UndoOffered(TMainWindow& window)
+    {
+        window.MnuFileClick();
+        window.PopFilesPopup();
+        const bool menu = window.MnuFileUndo->isEnabled();
+        if (window.PopFilesUndo->isEnabled() != menu)
+            qWarning("the popup item differs from the menu item");
+        return menu && window.PopFilesUndo->isEnabled();
+    }
+};
+
+const struct timespec Written = exactTime(1'118'131'750); // 2005-06-07 08:09:10 UTC
+} // namespace
+
+class TestUndoCommand : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clear(); }
+
+    void undoPutsBackExactTimes()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QVERIFY(!UndoFixture::UndoOffered(window));
+        fixture.ChangeAll(window);
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
+            QCOMPARE(fixture.Exact(name), Written);
+        QVERIFY(JournalExists(fixture.Journal()));
+        QVERIFY(UndoFixture::UndoOffered(window));
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 1);
+        const QString question = ShownMessages().at(0);
+        QVERIFY2(question.startsWith(QStringLiteral("Confirm: Undo the last change for 3 files of\r")
+                     + fixture.Folder() + QStringLiteral("\rmade at ")),
+            qPrintable(question));
+        QVERIFY2(question.endsWith(QStringLiteral(" (to: ") + DateToText(At(2005, 6, 7))
+                     + QLatin1Char(' ') + TimeToText(At(2005, 6, 7, 8, 9, 10))
+                     + QStringLiteral(")?")),
+            qPrintable(question));
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+        QVERIFY(!JournalExists(fixture.Journal()));
+        QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+
+    void cancelledUndoKeepsEverything()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        window.MnuFileUndoClick();
+        QCOMPARE(fixture.Exact("b.txt"), Written);
+        QVERIFY(UndoFixture::UndoOffered(window));
+    }
+
+    // The journal is a file: a new window (a restart) offers and runs Undo.
+    void undoAfterRestart()
+    {
+        UndoFixture fixture;
+        fixture.ChangeAll(fixture.Open());
+        fixture.window.reset();
+        TMainWindow& window = fixture.Open();
+        QVERIFY(window.MnuFileUndo->isEnabled());
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+    }
+
+    // Ctrl+Z in the file list opens the popup's Undo; disabled, it does nothing.
+    void ctrlZRunsUndo()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.FileListBox->setFocus();
+        QTest::keyClick(window.FileListBox, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ShownMessages().isEmpty());
+        fixture.ChangeAll(window);
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.FileListBox->setFocus();
+        QTest::keyClick(window.FileListBox, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY(ShownMessages().at(0).startsWith(QStringLiteral("Confirm: Undo the last change")));
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+    }
+
+    // A file changed since or replaced is left alone and reported; the rest
+    // goes back and the journal is done with.
+    void filesChangedSinceAreLeftAlone()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        const struct timespec later = exactTime(1'200'000'000, 5);
+        fixture.SetExact("b.txt", later);
+        // Made before the old one goes, so that it cannot reuse its inode.
+        fixture.MakeFile(QStringLiteral("c.new"), QDateTime::fromSecsSinceEpoch(0));
+        fixture.SetExact("c.new", Written);
+        QCOMPARE(::rename(fixture.Bytes("c.new").constData(), fixture.Bytes("c.txt").constData()), 0);
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Information: Left alone, as it is no longer what the change wrote:"
+                           "\rfile b.txt: The file's time was changed since."
+                           "\rfile c.txt: The file was replaced by another one."));
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("b.txt"), later);
+        QCOMPARE(fixture.Exact("c.txt"), Written);
+        QVERIFY(!JournalExists(fixture.Journal()));
+    }
+
+    void failureAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("thirdBack");
+        QTest::newRow("OK goes on") << "OK" << true;
+        QTest::newRow("Abort stops") << "&Abort" << false;
+    }
+    // A file that cannot be written now is reported with its reason; the
+    // journal stays, and a later Undo puts back what is left.
+    void failureAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, thirdBack);
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0444), 0);
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(ClickButton(answer));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Error: Unable to put back date/time for\rfile b.txt\r"
+                           "The file is marked read-only."));
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("b.txt"), Written);
+        QCOMPARE(fixture.Exact("c.txt"), thirdBack ? FormerC : Written);
+        QVERIFY(UndoFixture::UndoOffered(window));
+
+        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0644), 0);
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QVERIFY(ShownMessages().at(0).startsWith(QString::fromLatin1(thirdBack
+                ? "Confirm: Undo the last change for 1 file of"
+                : "Confirm: Undo the last change for 2 files of")));
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+        QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+
+    // One level: a new Change replaces the journal, but one that changed
+    // no file (cancelled, every file failed) leaves it alone.
+    void onlyAChangeThatChangedReplacesTheJournal()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        window.MnuFileChangeClick();
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
+            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0444), 0);
+        fixture.ChangeAll(window, { ClickButton(QStringLiteral("OK")),
+            ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")) });
+        QCOMPARE(ShownMessages().size(), 6); // two Changes' questions, a question, three errors
+        QVERIFY(ShownMessages().at(5).startsWith(QStringLiteral("Error: ")));
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
+            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0644), 0);
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+
+        // A second Change after that one replaces it: Undo goes back to
+        // the former times of this Change, not to those of the first.
+        fixture.ChangeAll(window);
+        fixture.SetExact("a.txt", FormerA);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2010, 1, 2));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QCOMPARE(fixture.Exact("b.txt"), Written);
+    }
+
+    // A journal that cannot be written is said before any file is touched,
+    // and the user chooses whether to change without it.
+    void journalThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel touches nothing") << "Cancel";
+        QTest::newRow("OK changes without undo") << "OK";
+    }
+    void journalThatCannotBeWritten()
+    {
+        QFETCH(QString, answer);
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        // The state folder's place is taken by a file.
+        QDir().mkpath(QFileInfo(fixture.StateFolder()).path());
+        QFile blocker(fixture.StateFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        fixture.ChangeAll(window, { ClickButton(answer) });
+        QCOMPARE(ShownMessages().size(), 2);
+        QVERIFY2(ShownMessages().at(1).startsWith(
+                     QStringLiteral("Confirm: This change could not be undone:\r")),
+            qPrintable(ShownMessages().at(1)));
+        QVERIFY(ShownMessages().at(1).endsWith(QStringLiteral("\rChange anyway?")));
+        QCOMPARE(fixture.Exact("b.txt"), answer == "OK" ? Written : FormerB);
+        QVERIFY(!UndoFixture::UndoOffered(window));
+        QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
+    }
+
+    // A journal that does not decode is never undone: said once, removed.
+    void brokenJournalIsRemoved()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        QFile journal(fixture.StateFolder() + QStringLiteral("/last-change.journal"));
+        QVERIFY(journal.open(QIODevice::ReadWrite));
+        QVERIFY(journal.seek(20));
+        QVERIFY(journal.write("\xff\xff\xff\xff", 4) == 4);
+        journal.close();
+        Clear();
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral(
+                "Error: The record of the last change cannot be read.\rIt is removed.") });
+        QCOMPARE(fixture.Exact("a.txt"), Written);
+        QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+};
+
+QTEST_MAIN(TestUndoCommand)
+#include "tst_undocommand.moc"

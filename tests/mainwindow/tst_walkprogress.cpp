@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The progress of a long Change or Undo through the window: unseen for a
+// short walk, then files done of all and the current name, the event loop
+// turning between files, and Cancel stopping the walk as Abort does.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include "filetime/filetime.h"
+#include "filetime/journal.h"
+#include "mainwindow/walkprogress.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/filelistbox.h"
+#include "windowfixture.h"
+
+using namespace ModalTestHooks;
+
+namespace {
+QDateTime local(int y, int m, int d, int h = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, 0));
+}
+
+// What the walk looked like at each write, seen from inside the write.
+struct Seen {
+    int writes = 0;
+    int cancelAt = -1; // the write during which the user cancels
+    QStringList labels; // the dialog's text, empty while it is not shown
+    bool eventLoopTurned = false;
+};
+Seen seen;
+
+QProgressDialog* progressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+int watchingSetTimes(int fd, const struct timespec times[2])
+{
+    QProgressDialog* dialog = progressDialog();
+    seen.labels.append(dialog ? dialog->labelText() : QString());
+    if (seen.writes++ == seen.cancelAt && dialog)
+        dialog->findChild<QPushButton*>()->click();
+    return ::futimens(fd, times);
+}
+
+class ProgressFixture : public WindowFixture {
+public:
+    ProgressFixture()
+    {
+        for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+            MakeFile(QString::fromLatin1(name), local(2001, 5, 1, 10));
+        seen = Seen {};
+        FileTimeTestHooks::SetTimesFunctionForTest(watchingSetTimes);
+    }
+    ~ProgressFixture()
+    {
+        FileTimeTestHooks::ResetTimesFunction();
+        TWalkProgress::ShowAfter = std::chrono::milliseconds(500);
+        TWalkProgress::RefreshInterval = std::chrono::milliseconds(50);
+    }
+    // Every walk is a long one: shown and refreshed at every file.
+    static void ShowAtOnce()
+    {
+        TWalkProgress::ShowAfter = std::chrono::milliseconds(0);
+        TWalkProgress::RefreshInterval = std::chrono::milliseconds(0);
+    }
+    void ChangeAll(TMainWindow& window)
+    {
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2005, 6, 7));
+        window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 0, 0));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+    }
+    QList<bool> Changed()
+    {
+        QList<bool> changed;
+        for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+            changed.append(ModificationTime(Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
+        return changed;
+    }
+};
+} // namespace
+
+class TestWalkProgress : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shortWalkShowsNothing()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        QCOMPARE(seen.labels, QStringList(4, QString()));
+        QCOMPARE(fixture.Changed(), QList<bool>(4, true));
+    }
+
+    void longWalkShowsFilesDoneAndName()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        ProgressFixture::ShowAtOnce();
+        QTimer::singleShot(0, &window, [] { seen.eventLoopTurned = true; });
+        fixture.ChangeAll(window);
+        QCOMPARE(seen.labels,
+            (QStringList { "0 of 4 files\na.txt", "1 of 4 files\nb.txt", "2 of 4 files\nc.txt",
+                "3 of 4 files\nd.txt" }));
+        QVERIFY(seen.eventLoopTurned);
+        QCOMPARE(fixture.Changed(), QList<bool>(4, true));
+        QVERIFY(!progressDialog());
+        QCOMPARE(ShownMessages().size(), 1); // the question only
+    }
+
+    // Cancel stops before the next file, as Abort does: no box, the files
+    // done keep their time and are undoable, the mode goes back.
+    void cancelStopsTheChange()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        ProgressFixture::ShowAtOnce();
+        seen.cancelAt = 1;
+        fixture.ChangeAll(window);
+        QCOMPARE(fixture.Changed(), (QList<bool> { true, true, false, false }));
+        QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
+        QVERIFY(!progressDialog());
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 2 files of")));
+        QCOMPARE(fixture.Changed(), QList<bool>(4, false));
+    }
+
+    // A cancelled Undo keeps what it did not reach undoable, without a box.
+    void cancelStopsTheUndo()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        ProgressFixture::ShowAtOnce();
+        seen = Seen {};
+        seen.cancelAt = 0;
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(seen.labels.first(), QStringLiteral("0 of 4 files\na.txt"));
+        QCOMPARE(fixture.Changed(), (QList<bool> { false, true, true, true }));
+        window.MnuFileClick();
+        QVERIFY(window.MnuFileUndo->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestWalkProgress)
+#include "tst_walkprogress.moc"
