@@ -3,6 +3,7 @@
 // considered file in list order, report each failure, back to No Change.
 #include "mainwindow/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cerrno>
@@ -45,15 +46,15 @@ QString typedTimeNote(TFileDate fileDate)
 {
     switch (KindOfFileDate(fileDate)) {
     case TLocalTimeKind::Twice:
-        return QStringLiteral("\rThis time occurs twice; the first is used.");
+        return QCoreApplication::translate("TMainWindow", "\rThis time occurs twice; the first is used.");
     case TLocalTimeKind::Never: {
         const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
         const std::optional<TDateTime> written
             = instant ? LocalDateTimeOf(instant->tv_sec, 0) : std::nullopt;
         if (!written)
             return {};
-        return QStringLiteral("\rThis time does not exist; ") + TimeToText(*written)
-            + QStringLiteral(" is used.");
+        return QCoreApplication::translate("TMainWindow", "\rThis time does not exist; %1 is used.")
+            .arg(TimeToText(*written));
     }
     case TLocalTimeKind::Once:
         break;
@@ -100,7 +101,7 @@ void TMainWindow::MnuFileChangeClick()
                 continue;
             cursor.hide();
             const TModalResult go = MessageDlg(
-                QStringLiteral("Unable to change date/time for\rfile ") + FileListBox->ItemText(i),
+                tr("Unable to change date/time for\rfile %1").arg(FileListBox->ItemText(i)),
                 TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
                 TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
             if (go != mrOk)

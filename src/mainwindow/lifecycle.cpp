@@ -127,8 +127,8 @@ void TMainWindow::fillFileControls()
 
 void TMainWindow::FormShow()
 {
-    TApplication::SetTitle(QStringLiteral("Stampkin"));
-    setWindowTitle(QStringLiteral("Stampkin"));
+    TApplication::SetTitle(tr("Stampkin"));
+    setWindowTitle(tr("Stampkin"));
     // The executable's path as bytes: a folder name that is not UTF-8 must
     // not send the settings elsewhere.
     SetIniFileName(ResolveIniFileName(
@@ -183,7 +183,7 @@ void TMainWindow::ApplicationException(const Exception& error)
         TApplication::ShowDefaultError(error.Message());
         return;
     }
-    MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
+    MessageDlg(tr("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
         TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
     // Put the drive box back on the drive of the folder still shown.
     DriveComboBox->SetDrive(TDriveComboBox::DriveOf(DirectoryListBox->Directory()));
