@@ -5,400 +5,410 @@
     <name>ChangeWords</name>
     <message>
         <source>all files</source>
-        <translation type="unfinished"></translation>
+        <translation>alle Dateien</translation>
     </message>
     <message>
         <source>selected file</source>
-        <translation type="unfinished"></translation>
+        <translation>die ausgewählte Datei</translation>
     </message>
     <message>
         <source>selected files</source>
-        <translation type="unfinished"></translation>
+        <translation>die ausgewählten Dateien</translation>
     </message>
     <message>
         <source>Change date/time for %1<byte value="xd"/>to: %2 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum/Uhrzeit ändern für %1<byte value="xd"/>auf: %2 %3</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Sets the modification date and time of files. Opens the folder given, or the folder of the files given with those files selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzt Datum und Uhrzeit der letzten Änderung von Dateien. Öffnet den angegebenen Ordner oder den Ordner der angegebenen Dateien mit diesen Dateien ausgewählt.</translation>
     </message>
     <message>
         <source>Shows this help and exits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeigt diese Hilfe und beendet sich.</translation>
     </message>
     <message>
         <source>Shows the version and exits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeigt die Version und beendet sich.</translation>
     </message>
     <message>
         <source>A folder, or files of one folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Ordner oder Dateien eines Ordners.</translation>
     </message>
     <message>
         <source>Try &apos;%1 --help&apos; for more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1 --help“ gibt weitere Informationen.</translation>
     </message>
     <message>
         <source>%1: cannot open &apos;%2&apos;: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: „%2“ kann nicht geöffnet werden: %3</translation>
     </message>
 </context>
 <context>
     <name>EConvertError</name>
     <message>
         <source>Invalid argument to date encode</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiges Datum</translation>
     </message>
     <message>
         <source>Invalid argument to time encode</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Uhrzeit</translation>
     </message>
 </context>
 <context>
     <name>FailureReason</name>
     <message>
         <source>Permission denied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zugriff verweigert.</translation>
     </message>
     <message>
         <source>The file is marked read-only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist schreibgeschützt.</translation>
     </message>
     <message>
         <source>The file is locked by another program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist von einem anderen Programm gesperrt.</translation>
     </message>
     <message>
         <source>The file is not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
         <source>The file is gone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist nicht mehr da.</translation>
     </message>
     <message>
         <source>The volume is not ready.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenträger ist nicht bereit.</translation>
     </message>
     <message>
         <source>The volume is read-only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenträger ist schreibgeschützt.</translation>
     </message>
     <message>
         <source>The file system kept another time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Dateisystem hat eine andere Zeit gespeichert.</translation>
     </message>
     <message>
         <source>The file&apos;s time was changed since.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zeit der Datei wurde inzwischen geändert.</translation>
     </message>
     <message>
         <source>The file was replaced by another one.</source>
+        <translation>Die Datei wurde durch eine andere ersetzt.</translation>
+    </message>
+    <message>
+        <source>Unknown error %1.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (error %2).</source>
+        <translation>%1 (Fehler %2).</translation>
     </message>
 </context>
 <context>
     <name>MessageDlg</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>&amp;Abort</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen</translation>
     </message>
 </context>
 <context>
     <name>PathOpening</name>
     <message>
         <source>neither a folder nor a file</source>
-        <translation type="unfinished"></translation>
+        <translation>weder ein Ordner noch eine Datei</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>und %1 weitere</translation>
     </message>
 </context>
 <context>
     <name>TAboutBox</name>
     <message>
         <source>Set the modification date of files</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungsdatum von Dateien setzen</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>failed to create e-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>E-Mail konnte nicht erstellt werden</translation>
     </message>
     <message>
         <source>failed to launch web browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Webbrowser konnte nicht gestartet werden</translation>
     </message>
 </context>
 <context>
     <name>TDateTimePicker</name>
     <message>
         <source>Date exceeds maximum of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum liegt nach dem größten Wert %1</translation>
     </message>
     <message>
         <source>Date is less than minimum of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum liegt vor dem kleinsten Wert %1</translation>
     </message>
 </context>
 <context>
     <name>TFontDialog</name>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwarz</translation>
     </message>
     <message>
         <source>Maroon</source>
-        <translation type="unfinished"></translation>
+        <translation>Kastanienbraun</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Oliv</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Marineblau</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Violett</translation>
     </message>
     <message>
         <source>Teal</source>
-        <translation type="unfinished"></translation>
+        <translation>Blaugrün</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grau</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Silber</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Lime</source>
-        <translation type="unfinished"></translation>
+        <translation>Hellgrün</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Fuchsia</source>
-        <translation type="unfinished"></translation>
+        <translation>Magenta</translation>
     </message>
     <message>
         <source>Aqua</source>
-        <translation type="unfinished"></translation>
+        <translation>Cyan</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiß</translation>
     </message>
     <message>
         <source>Window Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenstertext</translation>
     </message>
     <message>
         <source>Colo&amp;r:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fa&amp;rbe:</translation>
     </message>
     <message>
         <source>&amp;Apply</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;bernehmen</translation>
     </message>
 </context>
 <context>
     <name>TMainWindow</name>
     <message>
         <source><byte value="xd"/>This time occurs twice; the first is used.</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es zweimal; die erste wird verwendet.</translation>
     </message>
     <message>
         <source><byte value="xd"/>This time does not exist; %1 is used.</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es nicht; %1 wird verwendet.</translation>
     </message>
     <message>
         <source>Unable to change date/time for<byte value="xd"/>file %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum/Uhrzeit konnte nicht geändert werden für<byte value="xd"/>Datei %1</translation>
     </message>
     <message>
         <source>&amp;Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Alle auswählen</translation>
     </message>
     <message>
         <source>&amp;Deselect All</source>
-        <translation type="unfinished"></translation>
+        <translation>Auswahl au&amp;fheben</translation>
     </message>
     <message>
         <source>&amp;Refresh File Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiinfos a&amp;ktualisieren</translation>
     </message>
     <message>
         <source>&amp;Change Date/Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum/Uhrzeit ä&amp;ndern</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>&amp;Font...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schrift...</translation>
     </message>
     <message>
         <source>Drop Down &amp;Calendar</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kalender aufklappen</translation>
     </message>
     <message>
         <source>&amp;File Info...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Dateiinfos...</translation>
     </message>
     <message>
         <source>&amp;Date/Time...</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum/&amp;Uhrzeit...</translation>
     </message>
     <message>
         <source>&amp;About...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber...</translation>
     </message>
     <message>
         <source>&amp;Drop Down Calendar</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kalender aufklappen</translation>
     </message>
     <message>
         <source>Stampkin</source>
-        <translation type="unfinished"></translation>
+        <translation>Stampkin</translation>
     </message>
     <message>
         <source>&amp;Date</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datum</translation>
     </message>
     <message>
         <source>&amp;Time</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Uhrzeit</translation>
     </message>
     <message>
         <source>&amp;Set  Date/Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum/Uhrzeit &amp;setzen</translation>
     </message>
     <message>
         <source>No Change</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Änderung</translation>
     </message>
     <message>
         <source>Specified</source>
-        <translation type="unfinished"></translation>
+        <translation>Angegeben</translation>
     </message>
     <message>
         <source>Lowest</source>
-        <translation type="unfinished"></translation>
+        <translation>Früheste</translation>
     </message>
     <message>
         <source>Highest</source>
-        <translation type="unfinished"></translation>
+        <translation>Späteste</translation>
     </message>
     <message>
         <source>Now</source>
-        <translation type="unfinished"></translation>
+        <translation>Jetzt</translation>
     </message>
     <message>
         <source>&amp;Change</source>
-        <translation type="unfinished"></translation>
+        <translation>Ä&amp;ndern</translation>
     </message>
     <message>
         <source>File &amp;Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei&amp;pfad</translation>
     </message>
     <message>
         <source>Dri&amp;ve</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Laufwerk</translation>
     </message>
     <message>
         <source>&amp;Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dat&amp;eien</translation>
     </message>
     <message>
         <source>File &amp;Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei&amp;maske</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>D&amp;atei</translation>
     </message>
     <message>
         <source>&amp;Options</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Optionen</translation>
     </message>
     <message>
         <source>&amp;Font</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schrift</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Drive not ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufwerk nicht bereit</translation>
     </message>
     <message>
         <source>Cannot open %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>Stampkin shows the files of one folder at a time. These were left out:
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Stampkin zeigt die Dateien jeweils eines Ordners. Diese wurden ausgelassen:
+
+</translation>
     </message>
 </context>
 </TS>
