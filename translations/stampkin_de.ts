@@ -102,7 +102,7 @@
     </message>
     <message>
         <source>Unknown error %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Fehler %1.</translation>
     </message>
     <message>
         <source>%1 (error %2).</source>
