@@ -281,10 +281,6 @@ private slots:
             QTest::keyClick(window.BtnClose, control.key, Qt::AltModifier);
             QCOMPARE(QApplication::focusWidget(), control.reached);
         }
-        window.BtnClose->setFocus();
-        QTest::keyClick(window.BtnClose, Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(window.menuBar()->activeAction(), window.MnuOptions->menuAction());
-        window.menuBar()->setActiveAction(nullptr);
 
         // The buttons' letters: Ä&ndern asks its question, &Beenden closes.
         window.GrpSetTo->SetItemIndex(smNow);
@@ -293,10 +289,17 @@ private slots:
         window.BtnChange->setFocus();
         QTest::keyClick(window.BtnChange, Qt::Key_N);
         QCOMPARE(ShownMessages().size(), 1);
-        window.activateWindow();
+        // The box took the activation with it.
+        QApplication::setActiveWindow(&window);
         window.BtnClose->setFocus();
         QTest::keyClick(window.BtnClose, Qt::Key_B);
         QVERIFY(!window.isVisible());
+        // The menu bar's letters open their menus.
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(window.menuBar()->activeAction(), window.MnuOptions->menuAction());
     }
 
     // Qt's own font dialog, with the program's colour box and Apply button.
