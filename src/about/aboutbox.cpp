@@ -180,16 +180,16 @@ int TAboutBox::ShowModal()
 void TAboutBox::AuthorEmailClick()
 {
     OpenWithUserProgram(MailTarget(QString::fromUtf8(BuildFacts::ContactEmail)), this, [] {
-        ShowMessageBox(
-            QCoreApplication::translate("TAboutBox", "failed to create e-mail"), TApplication::Title(), QMessageBox::NoIcon);
+        ShowMessageBox(QCoreApplication::translate("TAboutBox", "failed to create e-mail"),
+            TApplication::Title(), QMessageBox::NoIcon);
     });
 }
 
 void TAboutBox::AuthorURLClick()
 {
     OpenWithUserProgram(QString::fromUtf8(BuildFacts::HomePage), this, [] {
-        ShowMessageBox(QCoreApplication::translate("TAboutBox", "failed to launch web browser"), TApplication::Title(),
-            QMessageBox::NoIcon);
+        ShowMessageBox(QCoreApplication::translate("TAboutBox", "failed to launch web browser"),
+            TApplication::Title(), QMessageBox::NoIcon);
     });
 }
 

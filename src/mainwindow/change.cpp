@@ -46,7 +46,8 @@ QString typedTimeNote(TFileDate fileDate)
 {
     switch (KindOfFileDate(fileDate)) {
     case TLocalTimeKind::Twice:
-        return QCoreApplication::translate("TMainWindow", "\rThis time occurs twice; the first is used.");
+        return QCoreApplication::translate(
+            "TMainWindow", "\rThis time occurs twice; the first is used.");
     case TLocalTimeKind::Never: {
         const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
         const std::optional<TDateTime> written

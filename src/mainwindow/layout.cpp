@@ -170,25 +170,20 @@ void TMainWindow::createLayout()
     DatePicker->SetValue(DateTimeFromParts(QDate::currentDate(), QTime(18, 50, 29)));
     DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
-    LblDate
-        = newLabel(PnlRight, "LblDate", tr("&Date"), QRect(6, 1, 102, 16), DatePicker);
+    LblDate = newLabel(PnlRight, "LblDate", tr("&Date"), QRect(6, 1, 102, 16), DatePicker);
     TimePicker
         = placed(new TDateTimePicker(TDateTimeKind::Time, PnlRight), "TimePicker", 6, 67, 102, 24);
     TimePicker->setContextMenuPolicy(Qt::PreventContextMenu);
-    LblTime
-        = newLabel(PnlRight, "LblTime", tr("&Time"), QRect(6, 48, 102, 16), TimePicker);
+    LblTime = newLabel(PnlRight, "LblTime", tr("&Time"), QRect(6, 48, 102, 16), TimePicker);
     GrpSetTo = placed(
         new TRadioGroup(tr("&Set  Date/Time"),
-            { tr("No Change"), tr("Specified"), tr("Lowest"), tr("Highest"), tr("Now") },
-            PnlRight),
+            { tr("No Change"), tr("Specified"), tr("Lowest"), tr("Highest"), tr("Now") }, PnlRight),
         "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(
-        new TBitBtn(tr("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
+    BtnChange = placed(new TBitBtn(tr("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
         "BtnChange", 6, 236, 102, 30);
-    BtnClose
-        = placed(new TBitBtn(tr("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
-            "BtnClose", 6, 275, 102, 30);
+    BtnClose = placed(new TBitBtn(tr("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
+        "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
@@ -218,8 +213,7 @@ void TMainWindow::createLayout()
     PnlDrive = newPanel(GrpDir, "PnlDrive");
     PnlDrive->resize(216, 50);
     DriveComboBox = placed(new TDriveComboBox(PnlDrive), "DriveComboBox", 8, 20, 200, 22);
-    LblDrive = newLabel(
-        PnlDrive, "LblDrive", tr("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
+    LblDrive = newLabel(PnlDrive, "LblDrive", tr("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
     dirAligner->Add(PnlDrive, TAlign::Bottom);
     dirAligner->Add(DirectoryListBox, TAlign::Client);
     m_leftAligner->Add(GrpDir, TAlign::Left);
@@ -237,8 +231,7 @@ void TMainWindow::createLayout()
     PnlMask = newPanel(GrpFile, "PnlMask");
     PnlMask->resize(166, 50);
     FileMask = placed(new QLineEdit(QStringLiteral("*.*"), PnlMask), "FileMask", 8, 20, 150, 24);
-    LblMask = newLabel(
-        PnlMask, "LblMask", tr("File &Mask"), QRect(8, 1, 150, 16), FileMask);
+    LblMask = newLabel(PnlMask, "LblMask", tr("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);
     fileAligner->Add(FileListBox, TAlign::Client);
     m_leftAligner->Add(GrpFile, TAlign::Client);

@@ -88,8 +88,8 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
     if (!plan.problems.isEmpty()) {
         QStringList lines;
         for (const TPathProblem& problem : plan.problems) {
-            lines.append(tr("Cannot open %1: %2")
-                             .arg(DisplayFileName(problem.path), problem.reason));
+            lines.append(
+                tr("Cannot open %1: %2").arg(DisplayFileName(problem.path), problem.reason));
         }
         throw Exception(lines.join(QLatin1Char('\n')));
     }
@@ -140,7 +140,7 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
 
     if (!leftOut.isEmpty()) {
         MessageDlg(tr("Stampkin shows the files of one folder at a time. "
-                       "These were left out:\n\n")
+                      "These were left out:\n\n")
                 + LeftOutText(leftOut),
             TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
             TMsgDlgBtn::OK);

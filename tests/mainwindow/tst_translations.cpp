@@ -47,7 +47,8 @@ QString textOf(QXmlStreamReader& xml)
         if (xml.isCharacters())
             text += xml.text();
         else if (xml.isStartElement() && xml.name() == QLatin1String("byte"))
-            text += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toUInt(nullptr, 16));
+            text
+                += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toUInt(nullptr, 16));
         else if (xml.isEndElement() && xml.name() != QLatin1String("byte"))
             break;
     }
@@ -245,8 +246,8 @@ private slots:
             QVERIFY2(!letters.contains(key), qPrintable(caption));
             letters.insert(key);
         }
-        for (QMenu* menu : { window.MnuFile, window.MnuOptions, window.MnuOptFont,
-                 window.MnuHelp, window.PopFiles, window.PopFileInfo, window.PopDate }) {
+        for (QMenu* menu : { window.MnuFile, window.MnuOptions, window.MnuOptFont, window.MnuHelp,
+                 window.PopFiles, window.PopFileInfo, window.PopDate }) {
             QSet<int> items;
             for (QAction* item : menu->actions()) {
                 if (item->isSeparator())

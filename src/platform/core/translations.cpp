@@ -31,8 +31,8 @@ bool LoadTranslations(const QLocale& language)
     QCoreApplication::removeTranslator(&qt);
     // A load that finds no file leaves the translator empty; only a loaded
     // one is installed, and without one the source texts (English) show.
-    const bool translated = program.load(language, QStringLiteral("stampkin"),
-        QStringLiteral("_"), QStringLiteral(":/translations"));
+    const bool translated = program.load(language, QStringLiteral("stampkin"), QStringLiteral("_"),
+        QStringLiteral(":/translations"));
     if (qt.load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt);

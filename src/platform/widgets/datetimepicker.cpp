@@ -104,7 +104,8 @@ void TDateTimePicker::SetDateTime(TDateTime value)
         const QString limit
             = QLocale::system().toString(DateOf(late ? m_maxDate : m_minDate), ShortDateFormat());
         throw Exception(late
-                ? QCoreApplication::translate("TDateTimePicker", "Date exceeds maximum of %1").arg(limit)
+                ? QCoreApplication::translate("TDateTimePicker", "Date exceeds maximum of %1")
+                      .arg(limit)
                 : QCoreApplication::translate("TDateTimePicker", "Date is less than minimum of %1")
                       .arg(limit));
     }

@@ -124,11 +124,11 @@ QComboBox* addColorBox(QFontDialog& dialog, quint32 current)
 {
     auto* box = new QComboBox(&dialog);
     box->setObjectName(QLatin1String(FontDialogColorBoxName));
-    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())), QCoreApplication::translate("TFontDialog", "Window Text"),
-        clWindowText);
+    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())),
+        QCoreApplication::translate("TFontDialog", "Window Text"), clWindowText);
     for (const NamedColor& color : ClassicColors)
-        box->addItem(swatch(ToQColor(color.value)), QCoreApplication::translate("TFontDialog", color.name),
-            color.value);
+        box->addItem(swatch(ToQColor(color.value)),
+            QCoreApplication::translate("TFontDialog", color.name), color.value);
     // A colour that is none of these leaves the box without a selection.
     box->setCurrentIndex(box->findData(current));
 
@@ -275,9 +275,8 @@ bool TFontDialog::Execute()
 
     if (m_applyHandler) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-            QPushButton* apply
-                = buttons->addButton(
-                    QCoreApplication::translate("TFontDialog", "&Apply"), QDialogButtonBox::ApplyRole);
+            QPushButton* apply = buttons->addButton(
+                QCoreApplication::translate("TFontDialog", "&Apply"), QDialogButtonBox::ApplyRole);
             apply->setObjectName(QLatin1String(FontDialogApplyButtonName));
             ConnectHandler(apply, &QPushButton::clicked, &dialog, [this, &takeChoice]() {
                 takeChoice(true);
