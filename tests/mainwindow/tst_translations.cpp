@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include "about/aboutbox.h"
 #include "mainwindow/logic/keyrules.h"
 #include "platform/core/translations.h"
 #include "platform/widgets/controls.h"
@@ -185,6 +186,16 @@ private slots:
         }
         QCOMPARE(window.GrpFile->title(), QStringLiteral("Dat&eien"));
         QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+    }
+
+    // The about box's words; its name, version, copyright and addresses are
+    // the same in every language.
+    void aboutBoxIsGerman()
+    {
+        TAboutBox box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("Über"));
+        QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+        QCOMPARE(box.ProgComment->text(), QStringLiteral("Änderungsdatum von Dateien setzen"));
     }
 
     // The question, its buttons, a failure's error box and its buttons.
