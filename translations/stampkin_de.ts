@@ -59,6 +59,48 @@
     </message>
 </context>
 <context>
+    <name>EInOutError</name>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>Ungültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Zu viele offene Dateien</translation>
+    </message>
+    <message>
+        <source>File access denied</source>
+        <translation>Dateizugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Lesen über das Dateiende hinaus</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>Invalid numeric input</source>
+        <translation>Ungültige numerische Eingabe</translation>
+    </message>
+</context>
+<context>
+    <name>Exception</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Zu wenig Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>FailureReason</name>
     <message>
         <source>Permission denied.</source>
@@ -265,6 +307,13 @@
     </message>
 </context>
 <context>
+    <name>TIniFile</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>TMainWindow</name>
     <message>
         <source><byte value="xd"/>This time occurs twice; the first is used.</source>
@@ -321,10 +370,6 @@
     <message>
         <source>&amp;Drop Down Calendar</source>
         <translation>&amp;Kalender aufklappen</translation>
-    </message>
-    <message>
-        <source>Stampkin</source>
-        <translation>Stampkin</translation>
     </message>
     <message>
         <source>&amp;Date</source>
@@ -409,6 +454,46 @@
         <translation>Stampkin zeigt die Dateien jeweils eines Ordners. Diese wurden ausgelassen:
 
 </translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Set Date/Time</source>
+        <translation>Datum/Uhrzeit setzen</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>File Mask</source>
+        <translation>Dateimaske</translation>
+    </message>
+    <message>
+        <source>Current Folder</source>
+        <translation>Aktueller Ordner</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/aboutbox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
@@ -51,10 +53,11 @@ TFontSpec labelFont()
     return font;
 }
 
+// The links' colour is the palette's link colour (TClickLabel paints with
+// it), readable on a dark scheme as on a light one.
 TFontSpec linkFont()
 {
     TFontSpec font = labelFont();
-    font.color = clBlue;
     font.underline = true;
     return font;
 }
@@ -77,6 +80,40 @@ Label* addLabel(QWidget* parent, const char* name, const QRect& place, const TFo
 [[maybe_unused]] constexpr const char* DescriptionSource
     = QT_TRANSLATE_NOOP("TAboutBox", "Set the modification date of files");
 
+// A link label as assistive tools see it: a link named by the address it
+// shows, which their press action follows as a click does.
+class TLinkAccessible : public QAccessibleWidget {
+public:
+    explicit TLinkAccessible(TClickLabel* label)
+        : QAccessibleWidget(label, QAccessible::Link)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* label = static_cast<const TClickLabel*>(widget());
+        if (kind == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            emit static_cast<TClickLabel*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* linkAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TClickLabel::staticMetaObject.className())
+        && object->isWidgetType())
+        return new TLinkAccessible(static_cast<TClickLabel*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 QString MailTarget(const QString& address)
@@ -84,6 +121,17 @@ QString MailTarget(const QString& address)
     QString subject = QStringLiteral("About ") + productAndVersion();
     subject.replace(QLatin1Char(' '), QLatin1String("%20"));
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + subject;
+}
+
+TClickLabel::TClickLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setForegroundRole(QPalette::Link);
+    static const bool installed = [] {
+        QAccessible::installFactory(linkAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void TClickLabel::mousePressEvent(QMouseEvent* event)

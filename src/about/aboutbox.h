@@ -22,11 +22,12 @@ class QShowEvent;
 QString MailTarget(const QString& address);
 
 // A label that reports a click of the left button (pressed and released over
-// it), the way the two links are clicked. It keeps the ordinary pointer.
+// it), the way the two links are clicked. It keeps the ordinary pointer, is
+// painted in the palette's link colour and is announced as a link.
 class TClickLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit TClickLabel(QWidget* parent = nullptr);
 
 signals:
     void clicked();

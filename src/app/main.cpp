@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
     }
     QGuiApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
-    TApplication::SetTitle(QCoreApplication::translate("TMainWindow", "Stampkin"));
+    TApplication::SetTitle(TApplication::ProgramName());
     TApplication::InstallDefaultErrorDisplay();
     InstallFontSubstitutions();
 

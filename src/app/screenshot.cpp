@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         std::perror(argv[2]);
         return 1;
     }
-    TApplication::SetTitle(QStringLiteral("Stampkin"));
+    TApplication::SetTitle(TApplication::ProgramName());
     TApplication::InstallDefaultErrorDisplay();
     ModalTestHooks::SetCloseUnanswered(true);
 

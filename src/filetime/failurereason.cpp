@@ -6,13 +6,17 @@
 
 #include <QCoreApplication>
 
+#include "platform/core/ioerror.h"
+
 namespace {
 const char* const Context = "FailureReason";
 
-// The errno groups follow the program's error numbers: the same values that
-// mean "a drive that is not ready" there read as such here.
+// The errno groups follow the program's error numbers: the values that mean
+// a drive that is not ready there (IsDriveNotReadyErrno) read as such here.
 const char* reasonSource(int cause)
 {
+    if (cause == causeVolumeNotReady || IsDriveNotReadyErrno(cause))
+        return QT_TRANSLATE_NOOP("FailureReason", "The volume is not ready.");
     switch (cause) {
     case EACCES:
     case EPERM:
@@ -27,16 +31,6 @@ const char* reasonSource(int cause)
     case ENOENT:
     case ENOTDIR:
         return QT_TRANSLATE_NOOP("FailureReason", "The file is gone.");
-    case causeVolumeNotReady:
-    case EIO:
-    case ENOMEDIUM:
-    case ENXIO:
-    case ENODEV:
-    case ESTALE:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case ENOTCONN:
-        return QT_TRANSLATE_NOOP("FailureReason", "The volume is not ready.");
     case EROFS:
         return QT_TRANSLATE_NOOP("FailureReason", "The volume is read-only.");
     case causeReadBackDiffered:

@@ -67,7 +67,8 @@ bool isPassableName(const QByteArray& name)
     return !name.isEmpty() && !name.contains('\0');
 }
 
-template <typename Call> int retryInterrupted(Call call)
+// For system calls that answer -1 and set errno.
+template <typename Call> int retryWhileErrnoIsEintr(Call call)
 {
     int result = 0;
     do {
@@ -178,7 +179,7 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
         return file;
     }
     // Non-blocking, so that a FIFO cannot hold the open; it is refused below.
-    const int opened = retryInterrupted([&] {
+    const int opened = retryWhileErrnoIsEintr([&] {
         return ::openat(folder, name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     if (opened < 0) {
@@ -207,14 +208,14 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
     }
     // Another opener's lock stands for a file that is in use. flock and
     // fcntl locks do not see each other on Linux, so both kinds are taken.
-    if (retryInterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
+    if (retryWhileErrnoIsEintr([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) {
         cause = (errno == EWOULDBLOCK || errno == EAGAIN) ? EWOULDBLOCK : errno;
         return file;
     }
     struct flock whole { };
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (retryInterrupted([&] { return ::fcntl(fd.get(), F_OFD_SETLK, &whole); }) != 0) {
+    if (retryWhileErrnoIsEintr([&] { return ::fcntl(fd.get(), F_OFD_SETLK, &whole); }) != 0) {
         cause = (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : errno;
         return file;
     }
@@ -226,19 +227,19 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
 int SetModificationTime(const TOpenFile& file, const struct timespec& time)
 {
     const struct timespec times[2] = { { 0, UTIME_OMIT }, time };
-    if (retryInterrupted([&] { return g_setTimes(file.handle, times); }) != 0)
+    if (retryWhileErrnoIsEintr([&] { return g_setTimes(file.handle, times); }) != 0)
         return errno != 0 ? errno : EIO;
     // The call succeeds on file systems that clamp or round what they store;
     // only what the file kept tells whether it now has the time asked for.
     struct stat status { };
-    if (retryInterrupted([&] { return ::fstat(file.handle, &status); }) != 0)
+    if (retryWhileErrnoIsEintr([&] { return ::fstat(file.handle, &status); }) != 0)
         return errno != 0 ? errno : EIO;
     if (status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec)
         return 0;
     // "Not changed" must be true: the file gets its former time back, not
     // the one the file system made of ours.
     const struct timespec former[2] = { { 0, UTIME_OMIT }, file.formerTime };
-    retryInterrupted([&] { return ::futimens(file.handle, former); });
+    retryWhileErrnoIsEintr([&] { return ::futimens(file.handle, former); });
     return ERANGE;
 }
 
@@ -253,7 +254,8 @@ std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name)
     if (!isPassableName(name))
         return std::nullopt;
     struct stat status { };
-    if (retryInterrupted([&] { return ::fstatat(folder, name.constData(), &status, 0); }) != 0)
+    if (retryWhileErrnoIsEintr([&] { return ::fstatat(folder, name.constData(), &status, 0); })
+        != 0)
         return std::nullopt;
     if (S_ISDIR(status.st_mode))
         return std::nullopt;
@@ -310,7 +312,7 @@ int WriteFileDate(int handle, TFileDate fileDate)
     // failed read-back can still put it back.
     TOpenFile file { handle, {} };
     struct stat status { };
-    if (retryInterrupted([&] { return ::fstat(handle, &status); }) != 0)
+    if (retryWhileErrnoIsEintr([&] { return ::fstat(handle, &status); }) != 0)
         return errno != 0 ? errno : EIO;
     file.formerTime = status.st_mtim;
     return SetModificationTime(file, *instant);

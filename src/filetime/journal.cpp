@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include "platform/core/filenames.h"
+
 // The file, all integers little-endian:
 //   header (48 bytes): magic "SKJOURNL", u32 version, u32 0, u64 entry count,
 //     u64 length of the records, i64 + u32 the Change's time, u32 0
@@ -121,10 +123,10 @@ bool isValidState(quint8 state)
 
 QByteArray pathIn(const QByteArray& folder, const char* name)
 {
-    return folder + '/' + name;
+    return JoinPath(folder, name);
 }
 
-int writeAll(int fd, const char* data, qsizetype size)
+int writeAllOrErrno(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size_t(size));
@@ -379,7 +381,7 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     const QByteArray contents = EncodeJournal(journal);
     int error = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (error == 0)
-        error = writeAll(fd, contents.constData(), contents.size());
+        error = writeAllOrErrno(fd, contents.constData(), contents.size());
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (error == 0 && ::rename(temporary.constData(), pathIn(folder, NextName).constData()) != 0)

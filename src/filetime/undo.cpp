@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "filetime/failurereason.h"
+#include "platform/core/filenames.h"
 
 namespace {
 bool wasTouched(TJournalState state)
@@ -107,7 +108,7 @@ int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now)
 TCurrentFile LookAtEntry(const TJournalEntry& entry)
 {
     struct stat info;
-    const QByteArray path = entry.folder + '/' + entry.name;
+    const QByteArray path = JoinPath(entry.folder, entry.name);
     if (::stat(path.constData(), &info) != 0)
         return TCurrentFile::Failed(errno);
     return TCurrentFile::FromStat(info);

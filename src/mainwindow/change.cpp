@@ -4,7 +4,6 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cerrno>
 
@@ -13,32 +12,12 @@
 #include "mainwindow/logic/changewords.h"
 #include "platform/core/folderlisting.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/cursor.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/filelistbox.h"
 
 namespace {
-// The busy cursor of a long walk, taken back before every message box.
-class WalkCursor {
-public:
-    WalkCursor() { show(); }
-    ~WalkCursor() { hide(); }
-    void show()
-    {
-        if (!m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_shown = true;
-    }
-    void hide()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-        m_shown = false;
-    }
-
-private:
-    bool m_shown = false;
-};
 
 // The line a typed local time adds to the question when the clock shows it
 // twice or never.
@@ -89,7 +68,8 @@ void TMainWindow::MnuFileChangeClick()
         std::optional<struct timespec> time = knownInstant(fileDate);
         if (!time)
             time = InstantOfFileDate(fileDate);
-        WalkCursor cursor;
+        // Taken back before every message box.
+        TWaitCursor cursor;
         // One folder for the whole walk, checked to be the one listed; the
         // names are opened relative to it.
         const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
@@ -100,14 +80,14 @@ void TMainWindow::MnuFileChangeClick()
             int cause = 0;
             if (ChangeFileDate(folder.Descriptor(), FileListBox->Item(i), time, cause))
                 continue;
-            cursor.hide();
+            cursor.Hide();
             const TModalResult go = MessageDlg(
                 tr("Unable to change date/time for\rfile %1").arg(FileListBox->ItemText(i)),
                 TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
                 TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
             if (go != mrOk)
                 break;
-            cursor.show();
+            cursor.Show();
         }
     }
     GrpSetTo->SetItemIndex(smNoChange);

@@ -13,7 +13,7 @@
 void TMainWindow::ApplyFileMask()
 {
     if (FileMask->text().isEmpty())
-        FileMask->setText(QStringLiteral("*.*"));
+        FileMask->setText(TFileListBox::DefaultMask());
     FileListBox->SetMask(FileMask->text());
     ThrowPendingError();
     ShowTargetDateTime();

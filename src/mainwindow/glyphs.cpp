@@ -2,6 +2,7 @@
 #include "mainwindow/glyphs.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 
 namespace {
@@ -11,18 +12,22 @@ QColor ink(bool enabled, QColor color)
     return enabled ? color : QColor(128, 128, 128);
 }
 
-QPixmap canvas()
+// Logical 16 x 16 coordinates on a pixmap of the screen's density.
+QPixmap canvas(qreal devicePixelRatio)
 {
-    QPixmap pixmap(16, 16);
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const int side = qCeil(16 * ratio);
+    QPixmap pixmap(side, side);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 } // namespace
 
-QPixmap ChangeGlyph(bool enabled)
+QPixmap ChangeGlyph(bool enabled, qreal devicePixelRatio)
 {
     // A calendar page with a clock hand: the date and time being set.
-    QPixmap pixmap = canvas();
+    QPixmap pixmap = canvas(devicePixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(ink(enabled, QColor(40, 40, 40)), 1));
@@ -36,10 +41,10 @@ QPixmap ChangeGlyph(bool enabled)
     return pixmap;
 }
 
-QPixmap ExitGlyph(bool enabled)
+QPixmap ExitGlyph(bool enabled, qreal devicePixelRatio)
 {
     // An open door with an arrow leaving it.
-    QPixmap pixmap = canvas();
+    QPixmap pixmap = canvas(devicePixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(ink(enabled, QColor(90, 60, 30)), 1));

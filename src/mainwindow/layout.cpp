@@ -3,6 +3,8 @@
 // control at its design place, the menus and the two display fonts.
 #include "mainwindow/mainwindow.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeySequence>
@@ -15,9 +17,11 @@
 #include <QResizeEvent>
 
 #include "about/aboutbox.h"
+#include "filetime/filetime.h"
 #include "mainwindow/glyphs.h"
 #include "mainwindow/panewidths.h"
 #include "platform/core/guard.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/directorylistbox.h"
@@ -151,7 +155,7 @@ TFontSpec designFont()
 
 void TMainWindow::createLayout()
 {
-    setWindowTitle(tr("Stampkin"));
+    setWindowTitle(TApplication::ProgramName());
 
     Panel = newPanel(this, "Panel");
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -167,7 +171,7 @@ void TMainWindow::createLayout()
         = placed(new TDateTimePicker(TDateTimeKind::Date, PnlRight), "DatePicker", 6, 18, 102, 24);
     // The date picker's own time of day; only its day is ever set, so the
     // range test never meets midnight.
-    DatePicker->SetValue(DateTimeFromParts(QDate::currentDate(), QTime(18, 50, 29)));
+    DatePicker->SetValue(DateTimeFromParts(DateOf(CurrentDateTime()), QTime(18, 50, 29)));
     DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
     LblDate = newLabel(PnlRight, "LblDate", tr("&Date"), QRect(6, 1, 102, 16), DatePicker);
@@ -180,10 +184,10 @@ void TMainWindow::createLayout()
             { tr("No Change"), tr("Specified"), tr("Lowest"), tr("Highest"), tr("Now") }, PnlRight),
         "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(new TBitBtn(tr("&Change"), ChangeGlyph(true), ChangeGlyph(false), PnlRight),
-        "BtnChange", 6, 236, 102, 30);
-    BtnClose = placed(new TBitBtn(tr("E&xit"), ExitGlyph(true), ExitGlyph(false), PnlRight),
-        "BtnClose", 6, 275, 102, 30);
+    BtnChange = placed(
+        new TBitBtn(tr("&Change"), ChangeGlyph, PnlRight), "BtnChange", 6, 236, 102, 30);
+    BtnClose
+        = placed(new TBitBtn(tr("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
@@ -199,7 +203,7 @@ void TMainWindow::createLayout()
 
     PnlBottom = newPanel(PnlLeft, "PnlBottom");
     PnlBottom->resize(393, 20);
-    DirLabel = placed(new QLabel(PnlBottom), "DirLabel", 8, 2, 425, 16);
+    DirLabel = placed(new QLabel(PnlBottom), "DirLabel", 8, 2, DirLabelWidth, 16);
     DirLabel->setTextFormat(Qt::PlainText);
     DirLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_leftAligner->Add(PnlBottom, TAlign::Bottom);
@@ -230,7 +234,8 @@ void TMainWindow::createLayout()
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
     PnlMask = newPanel(GrpFile, "PnlMask");
     PnlMask->resize(166, 50);
-    FileMask = placed(new QLineEdit(QStringLiteral("*.*"), PnlMask), "FileMask", 8, 20, 150, 24);
+    FileMask
+        = placed(new QLineEdit(TFileListBox::DefaultMask(), PnlMask), "FileMask", 8, 20, 150, 24);
     LblMask = newLabel(PnlMask, "LblMask", tr("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);
     fileAligner->Add(FileListBox, TAlign::Client);
@@ -244,6 +249,7 @@ void TMainWindow::createLayout()
     FontDlgFileInfo = new TFontDialog(TFontDialog::WithEffects, this);
     FontDlgDateTime = new TFontDialog(TFontDialog::WithoutEffects, this);
 
+    nameControls();
     Panel->resize(DesignClientWidth, DesignClientHeight);
 }
 
@@ -283,6 +289,27 @@ void TMainWindow::runMenuOpening(QMenu* menu)
     for (const TMenuOpeningRow& row : menuOpeningRows)
         if (this->*row.menu == menu)
             (this->*row.handler)();
+}
+
+void TMainWindow::nameControls()
+{
+    // What a screen reader says each control is. Left alone, a list would be
+    // named after nothing and the drive box after the drive it shows ("/").
+    const std::pair<QWidget*, const char*> names[] = {
+        { DatePicker, QT_TRANSLATE_NOOP("TMainWindow", "Date") },
+        { TimePicker, QT_TRANSLATE_NOOP("TMainWindow", "Time") },
+        { GrpSetTo, QT_TRANSLATE_NOOP("TMainWindow", "Set Date/Time") },
+        { BtnChange, QT_TRANSLATE_NOOP("TMainWindow", "Change") },
+        { BtnClose, QT_TRANSLATE_NOOP("TMainWindow", "Exit") },
+        { DirectoryListBox, QT_TRANSLATE_NOOP("TMainWindow", "Folders") },
+        { DriveComboBox, QT_TRANSLATE_NOOP("TMainWindow", "Drive") },
+        { FileListBox, QT_TRANSLATE_NOOP("TMainWindow", "Files") },
+        { FileMask, QT_TRANSLATE_NOOP("TMainWindow", "File Mask") },
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(tr(name));
+    // The folder label's name stays the path it shows.
+    DirLabel->setAccessibleDescription(tr("Current Folder"));
 }
 
 void TMainWindow::createMenus()

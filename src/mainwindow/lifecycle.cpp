@@ -26,22 +26,11 @@
 #include "platform/widgets/filelistbox.h"
 #include "platform/widgets/fontdialog.h"
 
-namespace {
-TMainWindow* theMainWindow = nullptr;
-}
-
-TMainWindow* MainWindow()
-{
-    return theMainWindow;
-}
-
 QString TMainWindow::ExecutablePathOverride;
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    if (!theMainWindow)
-        theMainWindow = this;
     TApplication::SetMainForm(this);
     createLayout();
     createMenus();
@@ -61,10 +50,9 @@ TMainWindow::~TMainWindow()
     // and their going moves the focus.
     qApp->removeEventFilter(this);
     QObject::disconnect(qApp, nullptr, this, nullptr);
-    if (theMainWindow == this) {
-        theMainWindow = nullptr;
+    // Only the main form owns the error handler.
+    if (TApplication::MainForm() == this)
         SetExceptionHandler(nullptr);
-    }
 }
 
 void TMainWindow::connectHandlers()
@@ -91,10 +79,17 @@ void TMainWindow::connectHandlers()
             RunGuarded([this] { FileMaskExit(); });
     });
 
-    // Logging off asks the same question as closing the window.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!FormCloseQuery() && manager.allowsInteraction())
-            manager.cancel();
+        struct SessionRequest final : TLogOffRequest {
+            QSessionManager& manager;
+            explicit SessionRequest(QSessionManager& m)
+                : manager(m)
+            {
+            }
+            bool AllowsInteraction() const override { return manager.allowsInteraction(); }
+            void Cancel() override { manager.cancel(); }
+        } request(manager);
+        SessionLogOff(request);
     });
 }
 
@@ -127,8 +122,8 @@ void TMainWindow::fillFileControls()
 
 void TMainWindow::FormShow()
 {
-    TApplication::SetTitle(tr("Stampkin"));
-    setWindowTitle(tr("Stampkin"));
+    TApplication::SetTitle(TApplication::ProgramName());
+    setWindowTitle(TApplication::ProgramName());
     // The executable's path as bytes: a folder name that is not UTF-8 must
     // not send the settings elsewhere.
     SetIniFileName(ResolveIniFileName(
@@ -156,6 +151,12 @@ bool TMainWindow::FormCloseQuery()
     bool canClose = true;
     RunGuarded([&] { canClose = SaveSettings(*this); });
     return canClose;
+}
+
+void TMainWindow::SessionLogOff(TLogOffRequest& request)
+{
+    if (!FormCloseQuery() && request.AllowsInteraction())
+        request.Cancel();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event)

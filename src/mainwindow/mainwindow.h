@@ -16,8 +16,6 @@
 
 #include <time.h>
 
-#include <optional>
-
 #include <QMainWindow>
 
 #include "platform/core/datetime.h"
@@ -43,6 +41,15 @@ class TFontDialog;
 class TRadioGroup;
 class TSplitter;
 class TTimer;
+
+// The session manager's log-off request as the window answers it; tests give
+// their own in place of Qt's, which only a session can make.
+class TLogOffRequest {
+public:
+    virtual ~TLogOffRequest() = default;
+    virtual bool AllowsInteraction() const = 0;
+    virtual void Cancel() = 0;
+};
 
 class TMainWindow : public QMainWindow, public TSettingsWindow {
     Q_OBJECT
@@ -149,6 +156,9 @@ public:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // Logging off asks the same question as closing the window; a refused
+    // close cancels the log-off where the session lets it.
+    void SessionLogOff(TLogOffRequest& request);
     void ApplicationException(const Exception& error);
     void MnuFileExitClick();
     void MnuHlpAboutClick();
@@ -200,6 +210,7 @@ protected:
 
 private:
     void createLayout();
+    void nameControls();
     void createMenus();
     void createPopupMenus();
     void connectHandlers();
@@ -252,6 +263,3 @@ private:
     // The key last pressed while the mask field had the focus (0: none).
     int m_keyPressedInMask = 0;
 };
-
-// The main window for the error handler's owner; set by its creation.
-TMainWindow* MainWindow();

@@ -3,37 +3,138 @@
 // bounds, the folder pane width and the two display fonts.
 #include "mainwindow/mainwindow.h"
 
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/fontdialog.h"
+#include "platform/widgets/fontutil.h"
 
 namespace {
-// The window system's frame around the client area (none before the window
-// is first mapped, or without a window manager).
-QMargins frameMargins(const QWidget* window)
+// The connection to the X server the windows are on; none on other
+// platforms, also those (offscreen among them) that hold an X connection of
+// their own for other ends: their windows are not X windows.
+xcb_connection_t* xcbConnection()
 {
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
-// While the window manager is still framing the window, Qt can report a
-// frame that does not surround the client area (1 x 1 at the origin).
-bool frameKnown(const QWidget* window)
+// The atom of the window manager's announcement of its frame (EWMH's
+// _NET_FRAME_EXTENTS), or none without an X server.
+xcb_atom_t frameExtentsAtom()
 {
-    const QMargins margins = frameMargins(window);
-    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
-        && margins.bottom() >= 0;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_connection_t* connection = xcbConnection();
+    if (atom == XCB_ATOM_NONE && connection) {
+        static constexpr char name[] = "_NET_FRAME_EXTENTS";
+        const xcb_intern_atom_cookie_t cookie
+            = xcb_intern_atom(connection, false, sizeof name - 1, name);
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
+            atom = reply->atom;
+            std::free(reply);
+        }
+    }
+    return atom;
 }
+
+// The frame the window manager announced on the window, read from the X
+// server at the moment: Qt's own copy of it is refreshed only by the next
+// move or resize, and a frame learnt while the window manager was still
+// framing the window (1 x 1 at first) can stay in it for good.
+std::optional<QMargins> announcedFrame(const QWidget* window)
+{
+    xcb_connection_t* connection = xcbConnection();
+    const xcb_atom_t atom = frameExtentsAtom();
+    if (!connection || atom == XCB_ATOM_NONE || !window->windowHandle())
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, false, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 4);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
+        || xcb_get_property_value_length(reply.get()) != 4 * sizeof(quint32))
+        return std::nullopt;
+    const auto* extents = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    // Left, right, top, bottom; a border wider than any screen is not one.
+    for (int i = 0; i < 4; ++i)
+        if (extents[i] > 32767)
+            return std::nullopt;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+// The window system's frame around the client area: the announced one, else
+// Qt's, which may not surround the client area while the window manager is
+// still framing the window (1 x 1 at the origin), and then counts as none.
+std::optional<QMargins> frameMargins(const QWidget* window)
+{
+    if (std::optional<QMargins> announced = announcedFrame(window))
+        return announced;
+    if (!window->windowHandle())
+        return std::nullopt;
+    const QMargins margins = window->windowHandle()->frameMargins();
+    if (margins.isNull() || margins.left() < 0 || margins.top() < 0 || margins.right() < 0
+        || margins.bottom() < 0)
+        return std::nullopt;
+    return margins;
+}
+
+// The window's outer bounds as the window system holds them now.
+QRect outerBounds(const QWidget* window)
+{
+    return window->geometry().marginsAdded(frameMargins(window).value_or(QMargins()));
+}
+
+// Waits for the window manager's announcement of the frame of one window.
+class TFrameAnnouncement : public QObject, public QAbstractNativeEventFilter {
+public:
+    TFrameAnnouncement(QWidget* window, std::function<void()> announced)
+        : QObject(window)
+        , m_window(xcb_window_t(window->winId()))
+        , m_atom(frameExtentsAtom())
+        , m_announced(std::move(announced))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~TFrameAnnouncement() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == m_window && change->atom == m_atom)
+            // After the event: Qt is in the middle of its delivery.
+            QTimer::singleShot(0, this, [this] {
+                m_announced();
+                deleteLater();
+            });
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom;
+    std::function<void()> m_announced;
+};
 
 // What the bounds read while the settings are loaded, before the window
 // system has placed the window: "nothing chosen yet". A key that is missing
@@ -100,20 +201,25 @@ void TMainWindow::EndPlacement()
                 qMax(minimumHeight(), area.height())));
 }
 
-// The window manager frames the window around its mapping, and Qt learns the
-// frame's size a little later; the stored bounds wait for it. Without a
-// window manager (or on a platform without frames) no frame ever comes, and
-// a second's wait ends that.
+// The window manager frames the window around its mapping and announces the
+// frame on it; the stored bounds wait for that. Without a window manager (or
+// on a platform without frames) no frame ever comes, and a second's wait
+// ends that.
 void TMainWindow::WindowShownOnScreen()
 {
     const QString platform = QGuiApplication::platformName();
-    if (frameKnown(this)
+    if (frameMargins(this)
         || (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))) {
         WindowFramed();
         return;
     }
     if (!m_frameWait) {
         m_frameWait = true;
+        if (frameExtentsAtom() != XCB_ATOM_NONE)
+            new TFrameAnnouncement(this, [this] {
+                if (announcedFrame(this))
+                    WindowFramed();
+            });
         QTimer::singleShot(1000, this, [this] { WindowFramed(); });
     }
 }
@@ -132,8 +238,8 @@ void TMainWindow::applyPlacement()
     if (!wanted.left && !wanted.top && !wanted.width && !wanted.height)
         return;
     // No frame known (no window manager, or it never told): none counted.
-    const QRect frame = frameKnown(this) ? frameGeometry() : geometry();
-    const QMargins margins = frameKnown(this) ? frameMargins(this) : QMargins();
+    const QMargins margins = frameMargins(this).value_or(QMargins());
+    const QRect frame = geometry().marginsAdded(margins);
     const int frameWidth = margins.left() + margins.right();
     const int frameHeight = margins.top() + margins.bottom();
     // Far-off places are first brought near the screens, so that no edge
@@ -179,10 +285,12 @@ void TMainWindow::applyPlacement()
 
 void TMainWindow::CheckPlacedBounds()
 {
-    if (m_placedBounds.isNull() || frameGeometry() == m_placedBounds || !frameKnown(this)
-        || ++m_placementChecks > 5)
+    if (m_placedBounds.isNull())
         return;
-    setGeometry(m_placedBounds.marginsRemoved(frameMargins(this)));
+    const std::optional<QMargins> margins = frameMargins(this);
+    if (!margins || geometry().marginsAdded(*margins) == m_placedBounds || ++m_placementChecks > 5)
+        return;
+    setGeometry(m_placedBounds.marginsRemoved(*margins));
 }
 
 // Before the mapping the window system places the frame itself (X11's
@@ -199,7 +307,7 @@ int TMainWindow::WindowLeft() const
 {
     if (m_loadingPlacement)
         return m_placement.left.value_or(Unplaced);
-    return m_placement.left.value_or(frameGeometry().left());
+    return m_placement.left.value_or(outerBounds(this).left());
 }
 void TMainWindow::SetWindowLeft(int value)
 {
@@ -212,7 +320,7 @@ int TMainWindow::WindowTop() const
 {
     if (m_loadingPlacement)
         return m_placement.top.value_or(Unplaced);
-    return m_placement.top.value_or(frameGeometry().top());
+    return m_placement.top.value_or(outerBounds(this).top());
 }
 void TMainWindow::SetWindowTop(int value)
 {
@@ -225,7 +333,7 @@ int TMainWindow::WindowWidth() const
 {
     if (m_loadingPlacement)
         return m_placement.width.value_or(Unplaced);
-    return m_placement.width.value_or(frameGeometry().width());
+    return m_placement.width.value_or(outerBounds(this).width());
 }
 void TMainWindow::SetWindowWidth(int value)
 {
@@ -238,7 +346,7 @@ int TMainWindow::WindowHeight() const
 {
     if (m_loadingPlacement)
         return m_placement.height.value_or(Unplaced);
-    return m_placement.height.value_or(frameGeometry().height());
+    return m_placement.height.value_or(outerBounds(this).height());
 }
 void TMainWindow::SetWindowHeight(int value)
 {
@@ -266,8 +374,5 @@ TFontSpec& TMainWindow::DateTimeFont()
 }
 double TMainWindow::PixelsPerInch() const
 {
-    // Sizes are logical pixels at 96 per inch; Qt scales them on dense
-    // screens, so the logical density is the one that converts points.
-    const QScreen* display = screen();
-    return display ? display->logicalDotsPerInchY() : 96.0;
+    return ScreenPixelsPerInch(screen());
 }

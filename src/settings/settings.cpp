@@ -92,7 +92,7 @@ void SetDropDownCalendar(bool dropDown)
 
 void LoadSettings(TSettingsWindow& window)
 {
-    const TWaitCursorScope waitCursor;
+    const TWaitCursor waitCursor;
     const TIniFile ini(IniFileName());
     window.SetWindowLeft(ini.ReadIniInteger(PositionSection, LeftKey, window.WindowLeft()));
     window.SetWindowTop(ini.ReadIniInteger(PositionSection, TopKey, window.WindowTop()));
@@ -119,7 +119,7 @@ bool SaveSettings(TSettingsWindow& window)
     try {
         // Leaving this block, also by an error, takes the cursor back before
         // the error box shows.
-        const TWaitCursorScope waitCursor;
+        const TWaitCursor waitCursor;
         const TIniFile ini(IniFileName());
         ini.WriteIniInteger(PositionSection, LeftKey, window.WindowLeft());
         ini.WriteIniInteger(PositionSection, TopKey, window.WindowTop());

@@ -2,6 +2,8 @@
 // The about box as the user meets it: its texts and places, the keys that
 // end it, and its two links against a stand-in launcher on PATH that finds a
 // program for the target, finds none, or is not installed at all.
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -193,9 +195,10 @@ private slots:
         QCOMPARE(label->font().pixelSize(), 13);
         QCOMPARE(label->font().bold(), bold);
         QCOMPARE(label->font().underline(), link);
-        const QColor windowText = QApplication::palette(label).color(QPalette::WindowText);
-        QCOMPARE(
-            label->palette().color(QPalette::WindowText), link ? QColor(Qt::blue) : windowText);
+        // Painted in the palette's own colours, never in a colour of their own.
+        const QPalette::ColorRole role = link ? QPalette::Link : QPalette::WindowText;
+        QCOMPARE(label->foregroundRole(), role);
+        QCOMPARE(label->palette().color(role), QApplication::palette(label).color(role));
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QVERIFY(!label->wordWrap());
         QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
@@ -297,21 +300,28 @@ private slots:
         QTest::addColumn<int>("launcherStatus");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("pressedByScreenReader");
         const QString mail = QStringLiteral("mailto:") + fromUtf8(Expected::ContactEmail)
             + QStringLiteral("?subject=About%20Stampkin%20v1.2");
         const QString web = fromUtf8(Expected::HomePage);
         const QString noMail = QStringLiteral("failed to create e-mail");
         const QString noBrowser = QStringLiteral("failed to launch web browser");
-        QTest::newRow("mail opens") << "AuthorEmail" << 0 << mail << QString();
-        QTest::newRow("mail: no program") << "AuthorEmail" << 3 << mail << noMail;
+        QTest::newRow("mail opens") << "AuthorEmail" << 0 << mail << QString() << false;
+        QTest::newRow("mail: no program") << "AuthorEmail" << 3 << mail << noMail << false;
         QTest::newRow("mail: no launcher")
-            << "AuthorEmail" << int(FakeLauncher::Missing) << QString() << noMail;
-        QTest::newRow("web opens") << "AuthorURL" << 0 << web << QString();
-        QTest::newRow("web: no browser") << "AuthorURL" << 4 << web << noBrowser;
+            << "AuthorEmail" << int(FakeLauncher::Missing) << QString() << noMail << false;
+        QTest::newRow("web opens") << "AuthorURL" << 0 << web << QString() << false;
+        QTest::newRow("web: no browser") << "AuthorURL" << 4 << web << noBrowser << false;
         QTest::newRow("web: no launcher")
-            << "AuthorURL" << int(FakeLauncher::Missing) << QString() << noBrowser;
+            << "AuthorURL" << int(FakeLauncher::Missing) << QString() << noBrowser << false;
         for (const char* other : { "ProgTitle", "ProgIdn", "ProgComment", "Copyright" })
-            QTest::addRow("%s does nothing", other) << other << 0 << QString() << QString();
+            QTest::addRow("%s does nothing", other)
+                << other << 0 << QString() << QString() << false;
+        // A screen reader's press action on a link is its click.
+        QTest::newRow("mail opens, pressed by a screen reader")
+            << "AuthorEmail" << 0 << mail << QString() << true;
+        QTest::newRow("web: no browser, pressed by a screen reader")
+            << "AuthorURL" << 4 << web << noBrowser << true;
     }
     void links()
     {
@@ -319,13 +329,19 @@ private slots:
         QFETCH(int, launcherStatus);
         QFETCH(QString, opened);
         QFETCH(QString, failure);
+        QFETCH(bool, pressedByScreenReader);
         FakeLauncher launcher(launcherStatus);
         TAboutBox box;
         bool openAfterClick = false;
         int runningAfterClick = -1;
         QStringList openedWhileRunning;
         ModalTestHooks::Enqueue([&](QDialog&) {
-            QTest::mouseClick(box.findChild<QLabel*>(label), Qt::LeftButton);
+            QLabel* clicked = box.findChild<QLabel*>(label);
+            if (pressedByScreenReader)
+                QAccessible::queryAccessibleInterface(clicked)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            else
+                QTest::mouseClick(clicked, Qt::LeftButton);
             // The click is over while the launcher still runs: the window
             // is not held up by it.
             runningAfterClick = RunningLaunchers();
@@ -358,6 +374,28 @@ private slots:
             QCOMPARE(ModalTestHooks::ShownMessages(),
                 QStringList { QStringLiteral("Stampkin: ") + failure });
             QCOMPARE(failureIcon, QMessageBox::NoIcon);
+        }
+    }
+
+    // Assistive tools hear the two links as links, named by what they show,
+    // and every other label as plain text.
+    void announcedAsLinks()
+    {
+        TAboutBox box;
+        box.show();
+        const auto labels = box.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 6);
+        for (QLabel* label : labels) {
+            const bool link = label == box.AuthorEmail || label == box.AuthorURL;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), link ? QAccessible::Link : QAccessible::StaticText);
+            QCOMPARE(accessible->text(QAccessible::Name), label->text());
+            QVERIFY(!label->text().isEmpty());
+            const QStringList actions = accessible->actionInterface()
+                ? accessible->actionInterface()->actionNames()
+                : QStringList();
+            QCOMPARE(actions.contains(QAccessibleActionInterface::pressAction()), link);
         }
     }
 

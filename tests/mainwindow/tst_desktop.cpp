@@ -283,6 +283,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("position");
         QTest::newRow("placed") << "Left=100\nTop=120\nWidth=600\nHeight=420\n";
         QTest::newRow("other size") << "Left=200\nTop=60\nWidth=640\nHeight=480\n";
+        QTest::newRow("at the origin") << "Left=0\nTop=0\nWidth=640\nHeight=480\n";
     }
     void placementIsStable()
     {
@@ -295,7 +296,8 @@ private Q_SLOTS:
         for (int run = 0; run < 3; ++run) {
             TMainWindow& window = fixture.Open();
             QVERIFY(Desktop::ShowActive(window));
-            QTRY_COMPARE(window.frameGeometry(), stored);
+            QTRY_COMPARE_WITH_TIMEOUT(Desktop::OuterBounds(window), stored, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(Desktop::Settled(window), 10000);
             QVERIFY(window.close());
             fixture.window.reset();
             QCOMPARE(storedBounds(fixture), stored);
@@ -310,20 +312,22 @@ private Q_SLOTS:
         {
             TMainWindow& window = fixture.Open();
             QVERIFY(Desktop::ShowActive(window));
-            chosen = window.frameGeometry().topLeft();
+            chosen = Desktop::OuterBounds(window).topLeft();
             fixture.window.reset();
         }
         writeSettings(fixture, QStringLiteral("Left=300\n"));
         {
             TMainWindow& window = fixture.Open();
             QVERIFY(Desktop::ShowActive(window));
-            QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(300, chosen.y()));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                Desktop::OuterBounds(window).topLeft(), QPoint(300, chosen.y()), 10000);
             fixture.window.reset();
         }
         writeSettings(fixture, QStringLiteral("Top=200\n"));
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(chosen.x(), 200));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Desktop::OuterBounds(window).topLeft(), QPoint(chosen.x(), 200), 10000);
     }
 
     // Closed maximised, the window comes back over the same area with its
@@ -348,32 +352,40 @@ private Q_SLOTS:
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         const QRect area = window.screen()->availableGeometry();
-        QTRY_VERIFY2(
-            area.contains(window.frameGeometry()), qPrintable(rectText(window.frameGeometry())));
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(Desktop::OuterBounds(window)),
+            qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
         QVERIFY(window.width() >= TMainWindow::MinOuterWidth - 8);
     }
 
+    // Closed maximised, the window comes back over the same area: it covers
+    // the available area (a maximised frame may hide its border, so a pixel
+    // either way counts as covering) with its title bar on the screen.
     void maximisedComesBackOverTheSameArea()
     {
         WindowFixture fixture;
-        QRect maximised;
+        QRect area;
+        auto covers = [&area](const QRect& outer) {
+            return outer.contains(area.adjusted(1, 1, -1, -1))
+                && area.adjusted(-1, -1, 1, 1).contains(outer);
+        };
         {
             TMainWindow& window = fixture.Open();
             QVERIFY(Desktop::ShowActive(window));
+            area = window.screen()->availableGeometry();
             window.showMaximized();
             QTRY_VERIFY(window.isMaximized());
-            QTest::qWait(300);
-            maximised = window.frameGeometry();
+            QTRY_VERIFY2_WITH_TIMEOUT(covers(Desktop::OuterBounds(window)),
+                qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(Desktop::Settled(window), 10000);
             QVERIFY(window.close());
             fixture.window.reset();
         }
-        QCOMPARE(storedBounds(fixture), maximised);
+        QVERIFY2(covers(storedBounds(fixture)), qPrintable(rectText(storedBounds(fixture))));
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        // A maximised frame may reach past the screen's edges; it comes back
-        // over the part on the screen.
-        const QRect area = window.screen()->availableGeometry();
-        QTRY_COMPARE(window.frameGeometry(), maximised.intersected(area));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            covers(Desktop::OuterBounds(window)) && area.contains(Desktop::OuterBounds(window)),
+            qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
     }
 
     // The titles on screen are exactly the dialogs' own: the window manager

@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include "faultfixture.h"
 #include "fakesystemcalls.h"
@@ -405,6 +407,75 @@ private Q_SLOTS:
         fixture.VerifyContents();
     }
 
+    // ---- the first show and the error handler ----
+
+    // Each of the three fills is an event of its own: one that fails is
+    // reported once and the others still fill. A first show that fails
+    // itself leaves FormShown false, and so the pane rule off.
+    void firstShowWithAFailure_data()
+    {
+        QTest::addColumn<bool>("folderListFails");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("formShown");
+        QTest::newRow("folder list fill fails") << true << 1 << true;
+        // The focused file's day is past the date picker's: the file list's
+        // fill and the first show each report it.
+        QTest::newRow("first show fails") << false << 2 << false;
+    }
+    void firstShowWithAFailure()
+    {
+        QFETCH(bool, folderListFails);
+        QFETCH(int, messages);
+        QFETCH(bool, formShown);
+        FaultFixture fixture;
+        fixture.MakeThree();
+        if (!folderListFails)
+            fixture.Make("0-late.txt", LocalAt(2105, 1, 1, 12));
+        FakeSystemCalls calls;
+        // Only the first reading of the folder fails: the folder list's.
+        calls.openDirFailures[fixture.FolderBytes()] = { EACCES, 0, folderListFails ? 1 : 0 };
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(ShownMessages().size(), messages);
+        QCOMPARE(window.FileListBox->Count(), folderListFails ? 3 : 4);
+        QCOMPARE(window.DriveComboBox->Drive(), TDriveComboBox::DriveOf(fixture.FolderBytes()));
+        QVERIFY(window.DriveComboBox->currentIndex() >= 0);
+        QCOMPARE(window.FormShown, formShown);
+        window.SetDirWidth(100);
+        window.resize(window.width() + 1, window.height());
+        QCOMPARE(window.GrpDir->width() != 100, formShown);
+    }
+
+    // A volume that is not ready, chosen in the drive box: the window's
+    // handler says so and puts the box back on the listed folder's volume,
+    // with one change event, and the folder stays.
+    void driveNotReadyRecovers()
+    {
+        FaultFixture fixture;
+        fixture.MakeThree();
+        const QByteArray stick = fixture.ParentBytes() + "/stick";
+        QVERIFY(FixtureFiles::MakeFolder(stick));
+        FakeSystemCalls calls;
+        calls.mountTable = FakeSystemCalls::MountLine("/", "ext4", "/dev/root")
+            + FakeSystemCalls::MountLine(stick, "vfat", "/dev/fakestick");
+        calls.changeDirFailures[stick] = { ENOMEDIUM };
+        ForgetDriveFolder(stick);
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.DriveComboBox->Drives(), (QList<QByteArray> { "/", stick }));
+        QCOMPARE(window.DriveComboBox->Drive(), QByteArray("/"));
+        QSignalSpy driveChanges(window.DriveComboBox, &TDriveComboBox::Change);
+        QSignalSpy folderChanges(window.DirectoryListBox, &TDirectoryListBox::Change);
+        window.activateWindow();
+        window.DriveComboBox->setFocus();
+        QTest::keyClick(window.DriveComboBox, Qt::Key_Down);
+        QCOMPARE(ShownMessages(), QStringList { QStringLiteral("Error: Drive not ready") });
+        QCOMPARE(window.DriveComboBox->Drive(), QByteArray("/"));
+        QCOMPARE(window.DriveComboBox->currentIndex(), 0);
+        QCOMPARE(driveChanges.count(), 1);
+        QCOMPARE(folderChanges.count(), 0);
+        QCOMPARE(window.DirectoryListBox->Directory(), fixture.FolderBytes());
+        QCOMPARE(window.FileListBox->Count(), 3);
+    }
+
     // ---- the settings file ----
 
     void unwritableSettings_data()
@@ -488,6 +559,44 @@ private Q_SLOTS:
                 QStringList());
         QCOMPARE(fixture.Picture(), files);
         fixture.VerifyContents();
+    }
+
+    // Logging off asks the close question: Cancel on a failed save cancels
+    // the log-off where the session lets the program ask.
+    void refusedCloseCancelsTheLogOff_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("interaction");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("failed save, Cancel") << true << "Cancel" << true << true;
+        QTest::newRow("failed save, OK") << true << "OK" << true << false;
+        QTest::newRow("failed save, Cancel, no interaction") << true << "Cancel" << false << false;
+        QTest::newRow("saved") << false << QString() << true << false;
+    }
+    void refusedCloseCancelsTheLogOff()
+    {
+        QFETCH(bool, saveFails);
+        QFETCH(QString, answer);
+        QFETCH(bool, interaction);
+        QFETCH(bool, cancelled);
+        struct Request final : TLogOffRequest {
+            bool interaction = true;
+            int cancels = 0;
+            bool AllowsInteraction() const override { return interaction; }
+            void Cancel() override { ++cancels; }
+        } request;
+        request.interaction = interaction;
+        FaultFixture fixture;
+        if (saveFails) {
+            QVERIFY(FixtureFiles::MakeFolder(QFile::encodeName(fixture.IniPath())));
+            Enqueue(ClickButton(answer));
+        }
+        TMainWindow& window = fixture.Open();
+        window.SessionLogOff(request);
+        QCOMPARE(request.cancels, cancelled ? 1 : 0);
+        QCOMPARE(ShownMessages().size(), saveFails ? 1 : 0);
+        QVERIFY(window.isVisible());
     }
 
     void saveKeepsForeignLines_data()

@@ -433,6 +433,42 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages().size(), 1);
     }
 
+    // The date picker starts on the clock's day, with its own time of day;
+    // typing a year can never take it past 2099-12-31 or before 1980.
+    void datePickerDays()
+    {
+        WindowFixture fixture;
+        SetClock([] { return At(2031, 5, 6, 7, 8, 9); });
+        {
+            // Before the first show puts a suggestion there.
+            const TMainWindow unshown;
+            QCOMPARE(DateOf(unshown.DatePicker->DateTime()), QDate(2031, 5, 6));
+            QCOMPARE(TimeOf(unshown.DatePicker->DateTime()), QTime(18, 50, 29));
+        }
+        TMainWindow& window = fixture.Open();
+
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const struct {
+            TDateTime start;
+            const char* typed;
+            QDate reached;
+        } rows[] = {
+            { At(2099, 12, 31), "2100", QDate(2099, 12, 31) },
+            { At(1980, 1, 1), "1979", QDate(1980, 1, 1) },
+            { At(2098, 12, 31), "2099", QDate(2099, 12, 31) },
+        };
+        for (const auto& row : rows) {
+            window.DatePicker->SetDateTime(row.start);
+            window.DatePicker->setFocus();
+            window.DatePicker->setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(window.DatePicker, QString::fromLatin1(row.typed));
+            QCOMPARE(DateOf(window.DatePicker->DateTime()), row.reached);
+        }
+        QVERIFY(ShownMessages().isEmpty());
+    }
+
     void paneWidthRuleAfterFirstShow()
     {
         WindowFixture fixture;

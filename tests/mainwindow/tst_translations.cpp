@@ -105,7 +105,7 @@ QString captionOf(const QString& text)
 }
 
 // Every caption the window shows in its controls, its menus and its popups,
-// with what showed it.
+// and the names it gives them for assistive tools, with what showed it.
 QList<std::pair<QString, QString>> visibleCaptions(TMainWindow& window)
 {
     QList<std::pair<QString, QString>> captions;
@@ -117,6 +117,12 @@ QList<std::pair<QString, QString>> visibleCaptions(TMainWindow& window)
         captions.append({ group->objectName(), group->title() });
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         captions.append({ button->objectName(), button->text() });
+    // What assistive tools say the controls are.
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        captions.append({ control->objectName() + QLatin1String(" (name)"), control->accessibleName() });
+        captions.append({ control->objectName() + QLatin1String(" (description)"),
+            control->accessibleDescription() });
+    }
     for (QMenu* menu : window.findChildren<QMenu*>()) {
         if (!menu->title().isEmpty())
             captions.append({ menu->objectName(), menu->title() });
@@ -149,6 +155,8 @@ private slots:
             if (message.translation != message.source)
                 m_englishOnly << message.source << withoutLetter(message.source);
         }
+        // The program's name, the window's title, is the same in every language.
+        m_translations << TApplication::ProgramName();
         // From the environment, as the program does at start.
         QVERIFY(InstallTranslations());
     }

@@ -489,6 +489,11 @@ private Q_SLOTS:
         SetClock([] { return At(2020, 6, 1, 12); });
         window.GrpSetTo->SetItemIndex(smNow);
         QVERIFY(window.Timer->Enabled());
+        // A refresh of the control states in Now leaves the period running.
+        const int periods = window.Timer->PeriodStarts();
+        window.MnuOptCalendarClick();
+        window.MnuOptCalendarClick();
+        QCOMPARE(window.Timer->PeriodStarts(), periods);
         QVERIFY(QFile::remove(fixture.Path(QStringLiteral("a.txt"))));
         Clear();
         window.GrpSetTo->SetItemIndex(smNoChange);

@@ -705,18 +705,28 @@ private Q_SLOTS:
         QVERIFY(m_files.dir.isEmpty());
     }
 
-    // One saved level: an override cursor set before comes back.
+    // One level of its own: an override cursor set before comes back, and
+    // hiding twice takes back only that level.
     void waitCursorRestoresWhatItReplaced()
     {
-        SetWaitCursor();
-        QVERIFY(waitCursorShown());
-        RestoreCursor();
+        {
+            const TWaitCursor cursor;
+            QVERIFY(waitCursorShown());
+        }
         QVERIFY(!cursorOverridden());
 
         QGuiApplication::setOverrideCursor(Qt::CrossCursor);
-        SetWaitCursor(Qt::BusyCursor);
-        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        RestoreCursor();
+        {
+            TWaitCursor cursor(TWaitCursor::Hidden, Qt::BusyCursor);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+            cursor.Show();
+            cursor.Show();
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            cursor.Hide();
+            cursor.Hide();
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+            cursor.Show();
+        }
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
         QGuiApplication::restoreOverrideCursor();
         QVERIFY(!cursorOverridden()); // no level of its own left behind

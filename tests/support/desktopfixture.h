@@ -7,6 +7,9 @@
 // arrive as the X server delivers them. Without that desktop every test
 // skips.
 
+#include <optional>
+
+#include <QMargins>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -57,16 +60,74 @@ inline bool Click(QWidget* widget, QPoint point, int button = 1)
         && Xdotool({ QStringLiteral("click"), QString::number(button) });
 }
 
+// The output of an X tool, empty when it fails.
+inline QString ToolOutput(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The window's bounds as the X server holds them and the user sees them:
+// the client area's place and size (xwininfo) and, around it, the frame the
+// window manager announced (_NET_FRAME_EXTENTS); the outer bounds are null
+// while the window manager has not framed the window. Read from the server,
+// so that neither Qt's copy of the frame nor the program's own idea of it
+// counts.
+struct ServerBounds {
+    QRect client;
+    QRect outer;
+};
+inline ServerBounds Bounds(const QWidget& window)
+{
+    const QString id = QString::number(window.winId());
+    const QString info = ToolOutput(QStringLiteral("xwininfo"), { QStringLiteral("-id"), id });
+    const QString extents = ToolOutput(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS") });
+    auto field = [&info](const char* name) {
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)))
+                  .match(info);
+        return match.hasMatch() ? std::optional<int>(match.captured(1).toInt()) : std::nullopt;
+    };
+    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y"),
+               width = field("Width"), height = field("Height");
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QRegularExpressionMatch frame
+        = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (!x || !y || !width || !height)
+        return {};
+    const QRect client(*x, *y, *width, *height);
+    if (!frame.hasMatch())
+        return { client, QRect() };
+    return { client,
+        client.marginsAdded(QMargins(frame.captured(1).toInt(), frame.captured(3).toInt(),
+            frame.captured(2).toInt(), frame.captured(4).toInt())) };
+}
+
+inline QRect OuterBounds(const QWidget& window)
+{
+    return Bounds(window).outer;
+}
+
+// Qt has taken in what the server holds: the bounds the program reads of
+// itself (and stores on closing) are the ones on the screen.
+inline bool Settled(const QWidget& window)
+{
+    const ServerBounds bounds = Bounds(window);
+    return !bounds.outer.isNull() && bounds.client == window.geometry();
+}
+
 // Shows the window and waits until the window manager has framed and
 // activated it.
 inline bool ShowActive(QWidget& window)
 {
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window, 5000))
-        return false;
-    // The frame extents arrive after the activation.
-    QTest::qWait(200);
-    return true;
+    return QTest::qWaitForWindowActive(&window, 10000)
+        && QTest::qWaitFor([&window] { return !OuterBounds(window).isNull(); }, 10000);
 }
 
 } // namespace Desktop

@@ -71,11 +71,6 @@ TDateTime DateTimeFromParts(QDate date, QTime time)
     return day + (time.isValid() ? time.msecsSinceStartOfDay() : 0) / MSecsPerDay;
 }
 
-TDateTime DateTimeFromQDateTime(const QDateTime& value)
-{
-    return DateTimeFromParts(value.date(), value.time());
-}
-
 QString ShortDateFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);

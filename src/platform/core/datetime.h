@@ -28,7 +28,6 @@ qint64 DateTimeToMSecs(TDateTime value);
 QDate DateOf(TDateTime value);
 QTime TimeOf(TDateTime value);
 TDateTime DateTimeFromParts(QDate date, QTime time);
-TDateTime DateTimeFromQDateTime(const QDateTime& value);
 
 // The locale's short date format, with the year always written with four
 // digits so that every year the program handles reads without doubt.

@@ -26,7 +26,7 @@ public:
 };
 
 // A drive or folder that cannot be entered or listed; ErrorCode is the
-// program's own numbering (see InOutErrorCode in ioerror.h).
+// program's own numbering (see InOutErrorFromErrno in ioerror.h).
 class EInOutError : public Exception {
 public:
     EInOutError(int errorCode, QString message);

@@ -20,7 +20,8 @@
 #include "platform/core/systemcalls.h"
 
 namespace {
-template <typename Call> int retryInterrupted(Call&& call)
+// For the system calls' seam, which returns the error number (0: done).
+template <typename Call> int retryWhileResultIsEintr(Call&& call)
 {
     int error = 0;
     do {
@@ -36,7 +37,7 @@ public:
     explicit FolderReader(const QByteArray& folder)
     {
         if (const int error
-            = retryInterrupted([&] { return SystemCalls().OpenDir(folder, m_dir); }))
+            = retryWhileResultIsEintr([&] { return SystemCalls().OpenDir(folder, m_dir); }))
             RaiseInOutError(error);
     }
     ~FolderReader() { SystemCalls().CloseDir(m_dir); }
@@ -45,7 +46,7 @@ public:
     {
         struct stat info { };
         if (const int error
-            = retryInterrupted([&] { return SystemCalls().StatAt(m_dir, ".", info); }))
+            = retryWhileResultIsEintr([&] { return SystemCalls().StatAt(m_dir, ".", info); }))
             RaiseInOutError(error);
         return { info.st_dev, info.st_ino };
     }
@@ -58,7 +59,7 @@ public:
         for (;;) {
             const dirent* entry = nullptr;
             if (const int error
-                = retryInterrupted([&] { return SystemCalls().ReadDir(m_dir, entry); }))
+                = retryWhileResultIsEintr([&] { return SystemCalls().ReadDir(m_dir, entry); }))
                 RaiseInOutError(error);
             if (!entry || entry->d_name[0] != '.')
                 return entry;
@@ -83,7 +84,8 @@ public:
         struct stat info { };
         // A link that leads nowhere, or an entry gone since it was read, is
         // simply not listed.
-        if (retryInterrupted([&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
+        if (retryWhileResultIsEintr(
+                [&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
             return EntryKind::Other;
         if (S_ISREG(info.st_mode))
             return EntryKind::File;
@@ -108,7 +110,7 @@ QByteArray& currentFolder()
 QByteArray systemCurrentDirectory()
 {
     QByteArray path;
-    if (const int error = retryInterrupted([&] { return SystemCalls().CurrentDir(path); }))
+    if (const int error = retryWhileResultIsEintr([&] { return SystemCalls().CurrentDir(path); }))
         RaiseInOutError(error);
     return path;
 }
@@ -140,11 +142,11 @@ void ChangeDirectory(const QByteArray& folder)
     };
     const auto entry = std::make_shared<Entry>();
     std::thread([entry, target] {
-        int error = retryInterrupted([&] { return SystemCalls().ChangeDir(target); });
+        int error = retryWhileResultIsEintr([&] { return SystemCalls().ChangeDir(target); });
         QByteArray resolved;
         if (!error) {
-            error = retryInterrupted([&] { return SystemCalls().CurrentDir(resolved); });
-            retryInterrupted([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
+            error = retryWhileResultIsEintr([&] { return SystemCalls().CurrentDir(resolved); });
+            retryWhileResultIsEintr([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
         }
         const std::lock_guard<std::mutex> guard(entry->lock);
         entry->finished = true;

@@ -13,14 +13,13 @@
 // for a plain colour, 0x80000000 plus an index for a system colour.
 inline constexpr quint32 SystemColorFlag = 0x80000000u;
 inline constexpr quint32 clWindowText = SystemColorFlag | 8u;
-inline constexpr quint32 clBlue = 0x00FF0000u;
 
 // Face names are limited to 31 characters, as the stored font allows.
 inline constexpr int MaxFaceNameLength = 31;
 
 struct TFontSpec {
     QString name = QStringLiteral("Arial");
-    int height = 13; // character height, pixels at 96 dpi
+    int height = 13; // character height, pixels at DesignPixelsPerInch
     quint32 color = clWindowText;
     bool bold = false;
     bool italic = false;
@@ -42,6 +41,10 @@ inline void SetFaceName(TFontSpec& font, const QString& name)
 // screen's pixels per inch, each way to the nearest whole number with halves
 // away from zero: at 96 ppi a 13-pixel font is 10 points, and 10 points are
 // 13 pixels. A ppi that is not a positive number counts as 96.
+// The density the design's pixel sizes are given at, and the one taken where
+// no screen tells its own.
+inline constexpr double DesignPixelsPerInch = 96.0;
+
 namespace FontSizeDetail {
 inline int Scale(int value, double multiplier, double divisor)
 {
@@ -52,7 +55,7 @@ inline int Scale(int value, double multiplier, double divisor)
 
 inline double UsablePixelsPerInch(double pixelsPerInch)
 {
-    return std::isfinite(pixelsPerInch) && pixelsPerInch > 0 ? pixelsPerInch : 96.0;
+    return std::isfinite(pixelsPerInch) && pixelsPerInch > 0 ? pixelsPerInch : DesignPixelsPerInch;
 }
 } // namespace FontSizeDetail
 

@@ -76,11 +76,6 @@ void ThrowPendingError()
     std::rethrow_exception(error);
 }
 
-bool HasPendingError()
-{
-    return pendingError != nullptr;
-}
-
 void SetExceptionHandler(ExceptionHandler handler)
 {
     installedHandler() = std::move(handler);

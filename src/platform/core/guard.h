@@ -54,8 +54,6 @@ private:
 
 // Throws the pending error of the running event, if an inner guard kept one.
 void ThrowPendingError();
-// Whether an inner guard kept an error that was not yet carried on up.
-bool HasPendingError();
 
 template <typename F> void RunGuarded(F&& handler) noexcept
 {

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -178,7 +179,8 @@ std::optional<QByteArray> readRegularFile(const QByteArray& path)
 
 [[noreturn]] void raiseUnableToWrite(const QString& fileName)
 {
-    throw Exception(QStringLiteral("Unable to write to %1").arg(DisplayLocalPath(fileName)));
+    throw Exception(QCoreApplication::translate("TIniFile", "Unable to write to %1")
+                        .arg(DisplayLocalPath(fileName)));
 }
 
 // The file a write goes to: a symbolic link at the path is followed, so that
@@ -207,7 +209,7 @@ bool makeFolders(const QByteArray& folder)
     return ::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST;
 }
 
-bool writeAll(int fd, QByteArrayView bytes, off_t offset)
+bool writeAllAt(int fd, QByteArrayView bytes, off_t offset)
 {
     while (!bytes.isEmpty()) {
         const ssize_t written = ::pwrite(fd, bytes.data(), size_t(bytes.size()), offset);
@@ -315,7 +317,7 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
         bool reserved = ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0;
         if (!reserved && (errno == EOPNOTSUPP || errno == ENOSYS)) {
             // Without fallocate the new tail itself takes the room.
-            reserved = writeAll(fd, QByteArrayView(content).sliced(oldSize), oldSize);
+            reserved = writeAllAt(fd, QByteArrayView(content).sliced(oldSize), oldSize);
         }
         if (!reserved) {
             (void)::ftruncate(fd, oldSize);
@@ -323,10 +325,10 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
             return false;
         }
     }
-    const bool written = writeAll(fd, content, 0)
+    const bool written = writeAllAt(fd, content, 0)
         && (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
     if (!written) {
-        writeAll(fd, old, 0);
+        writeAllAt(fd, old, 0);
         (void)::ftruncate(fd, oldSize);
         ::fsync(fd);
     }
@@ -361,7 +363,7 @@ void replaceFile(const QString& fileName, const QByteArray& path, const QByteArr
             return;
         raiseUnableToWrite(fileName);
     }
-    const bool written = writeAll(fd, content, 0) && ::fsync(fd) == 0;
+    const bool written = writeAllAt(fd, content, 0) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         raiseUnableToWrite(fileName);

@@ -3,7 +3,26 @@
 
 #include <cerrno>
 
+#include <QCoreApplication>
+
 #include "platform/core/exceptions.h"
+
+bool IsDriveNotReadyErrno(int systemError)
+{
+    switch (systemError) {
+    case EIO:
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case ENOTCONN:
+        return true;
+    default:
+        return false;
+    }
+}
 
 namespace {
 // 0 for an errno that has no number of the program's own.
@@ -24,47 +43,33 @@ int mappedCode(int systemError)
         return ioAccessDenied;
     case ENOSPC:
         return ioDiskFull;
-    // Every way a volume can be there but unreachable counts as a drive that
-    // is not ready, so that the application's recovery puts the drive box back.
-    case EIO:
-    case ENOMEDIUM:
-    case ENXIO:
-    case ENODEV:
-    case ESTALE:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case ENOTCONN:
-        return ioDriveNotReady;
     default:
+        if (IsDriveNotReadyErrno(systemError))
+            return ioDriveNotReady;
         return 0;
     }
 }
 } // namespace
 
-int InOutErrorCode(int systemError)
-{
-    const int code = mappedCode(systemError);
-    return code ? code : systemError;
-}
-
 QString InOutErrorMessage(int code)
 {
     switch (code) {
     case ioFileNotFound:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("EInOutError", "File not found");
     case ioInvalidFilename:
-        return QStringLiteral("Invalid filename");
+        return QCoreApplication::translate("EInOutError", "Invalid filename");
     case ioTooManyOpenFiles:
-        return QStringLiteral("Too many open files");
+        return QCoreApplication::translate("EInOutError", "Too many open files");
     case ioAccessDenied:
-        return QStringLiteral("File access denied");
+        return QCoreApplication::translate("EInOutError", "File access denied");
     case ioReadBeyondEnd:
-        return QStringLiteral("Read beyond end of file");
+        return QCoreApplication::translate("EInOutError", "Read beyond end of file");
     case ioDiskFull:
-        return QStringLiteral("Disk full");
+        return QCoreApplication::translate("EInOutError", "Disk full");
     case ioInvalidNumericInput:
-        return QStringLiteral("Invalid numeric input");
+        return QCoreApplication::translate("EInOutError", "Invalid numeric input");
     default:
+        // Untranslated: "I/O error 21" is also how a drive not ready is known.
         return QStringLiteral("I/O error %1").arg(code);
     }
 }

@@ -17,9 +17,10 @@ inline constexpr int ioInvalidNumericInput = 106;
 
 class EInOutError;
 
-// The program's number for an errno: its own where the table gives one,
-// otherwise the errno value itself.
-int InOutErrorCode(int systemError);
+// Every way a volume can be there but unreachable: the errno values that
+// count as a drive that is not ready (ioDriveNotReady), so that the
+// application's recovery puts the drive box back.
+bool IsDriveNotReadyErrno(int systemError);
 
 // The text of one of the program's numbers: its own text where it has one,
 // otherwise "I/O error " and the number.

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/core/filenames.h"
+
 namespace {
 TSystemCalls realCalls;
 TSystemCalls* installedCalls = &realCalls;
@@ -117,7 +119,7 @@ QList<TVolumeLabel> TSystemCalls::VolumeLabels()
         const QByteArray name(entry->d_name);
         if (name.startsWith('.'))
             continue;
-        const QByteArray device = RealPath(folder + '/' + name);
+        const QByteArray device = RealPath(JoinPath(folder, name));
         if (!device.isEmpty())
             labels.append({ device, unescapeLabel(name) });
     }

@@ -12,7 +12,7 @@
 namespace {
 QString& title()
 {
-    static QString value = QStringLiteral("Stampkin");
+    static QString value = TApplication::ProgramName();
     return value;
 }
 QPointer<QWidget>& mainForm()
@@ -23,6 +23,11 @@ QPointer<QWidget>& mainForm()
 } // namespace
 
 namespace TApplication {
+
+QString ProgramName()
+{
+    return QStringLiteral("Stampkin");
+}
 
 QString Title()
 {

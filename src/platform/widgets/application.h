@@ -9,6 +9,10 @@ class QWidget;
 // the exception event (through SetExceptionHandler in the guard).
 namespace TApplication {
 
+// The program's name: the title it starts with and the main window's
+// caption.
+QString ProgramName();
+
 // The application title: the caption of the default error box and of the
 // plain message boxes, and the name the desktop shows for the program.
 QString Title();

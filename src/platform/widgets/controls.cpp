@@ -170,18 +170,29 @@ void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == m_timer.isActive())
         return;
-    if (enabled)
+    if (enabled) {
         m_timer.start();
-    else
+        ++m_periodStarts;
+    } else {
         m_timer.stop();
+    }
 }
 
-TBitBtn::TBitBtn(
-    const QString& caption, const QPixmap& normal, const QPixmap& disabled, QWidget* parent)
+TBitBtn::TBitBtn(const QString& caption, TGlyph glyph, QWidget* parent)
     : QPushButton(caption, parent)
-    , m_normal(normal)
-    , m_disabled(disabled)
+    , m_glyph(glyph)
 {
+}
+
+QPixmap TBitBtn::Picture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio
+        || m_pictureEnabled != isEnabled()) {
+        m_picture = m_glyph(isEnabled(), ratio);
+        m_pictureEnabled = isEnabled();
+    }
+    return m_picture;
 }
 
 // The picture at a fixed place, not centred with the caption: buttons with
@@ -206,9 +217,8 @@ void TBitBtn::paintEvent(QPaintEvent*)
     option.icon = QIcon();
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 
-    const QPixmap& picture = isEnabled() ? m_normal : m_disabled;
     const int shift = isDown() ? 1 : 0;
-    painter.drawPixmap(PictureRect().translated(shift, shift), picture);
+    painter.drawPixmap(PictureRect().translated(shift, shift), Picture());
     const QRect textRect = CaptionRect().translated(shift, shift);
     style()->drawItemText(&painter, textRect,
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, palette(), isEnabled(), text(),

@@ -70,12 +70,16 @@ public:
     bool Enabled() const { return m_timer.isActive(); }
     void SetEnabled(bool enabled);
     int Interval() const { return m_timer.interval(); }
+    // How many periods were started: the seam that shows, without waiting,
+    // that switching a running timer on again left its period alone.
+    int PeriodStarts() const { return m_periodStarts; }
 
 Q_SIGNALS:
     void Timer();
 
 private:
     QTimer m_timer;
+    int m_periodStarts = 0;
 };
 
 // A push button with a 16 x 16 picture (a normal and a disabled look), placed
@@ -83,19 +87,25 @@ private:
 class TBitBtn : public QPushButton {
     Q_OBJECT
 public:
-    TBitBtn(const QString& caption, const QPixmap& normal, const QPixmap& disabled,
-        QWidget* parent = nullptr);
+    // Paints the 16 x 16 picture, normal or disabled, at a device pixel ratio.
+    using TGlyph = QPixmap (*)(bool enabled, qreal devicePixelRatio);
+
+    TBitBtn(const QString& caption, TGlyph glyph, QWidget* parent = nullptr);
     static constexpr int PictureMargin = 8;
     static constexpr int PictureSpacing = 4;
     QRect PictureRect() const;
     QRect CaptionRect() const;
+    // The picture as the button paints it on its screen now.
+    QPixmap Picture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_normal;
-    QPixmap m_disabled;
+    TGlyph m_glyph;
+    // Painted again when the button moves to a screen of another density.
+    mutable QPixmap m_picture;
+    mutable bool m_pictureEnabled = true;
 };
 
 // A vertical splitter bar between a left-aligned sibling and the rest. A drag

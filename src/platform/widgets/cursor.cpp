@@ -4,45 +4,32 @@
 #include <QGuiApplication>
 
 namespace {
-std::optional<QCursor>& savedCursor()
+// A program without a GUI (a logic test) has no cursor to show.
+bool hasScreen()
 {
-    static std::optional<QCursor> cursor;
-    return cursor;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 } // namespace
 
-std::optional<QCursor> ScreenCursor()
+TWaitCursor::TWaitCursor(TStart start, Qt::CursorShape shape)
+    : m_shape(shape)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor ? std::optional<QCursor>(*cursor) : std::nullopt;
+    if (start == Shown)
+        Show();
 }
 
-// Qt keeps a stack of override cursors; the screen cursor is its top, so
-// setting it changes the top rather than pushing onto it.
-void SetScreenCursor(const std::optional<QCursor>& cursor)
+void TWaitCursor::Show()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (m_shown || !hasScreen())
         return;
-    const bool overridden = QGuiApplication::overrideCursor() != nullptr;
-    if (cursor) {
-        if (overridden)
-            QGuiApplication::changeOverrideCursor(*cursor);
-        else
-            QGuiApplication::setOverrideCursor(*cursor);
-    } else if (overridden) {
-        QGuiApplication::restoreOverrideCursor();
-    }
+    QGuiApplication::setOverrideCursor(QCursor(m_shape));
+    m_shown = true;
 }
 
-void SetWaitCursor(Qt::CursorShape cursor)
+void TWaitCursor::Hide()
 {
-    savedCursor() = ScreenCursor();
-    SetScreenCursor(QCursor(cursor));
-}
-
-void RestoreCursor()
-{
-    SetScreenCursor(savedCursor());
+    if (!m_shown)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    m_shown = false;
 }

@@ -97,20 +97,10 @@ void TDirectoryListBox::SetFileList(TFileListBox* list)
     m_fileList = list;
 }
 
-TFileListBox* TDirectoryListBox::FileList() const
-{
-    return m_fileList;
-}
-
 void TDirectoryListBox::SetDirLabel(QLabel* label)
 {
     m_dirLabel = label;
     ShowLabelText();
-}
-
-QLabel* TDirectoryListBox::DirLabel() const
-{
-    return m_dirLabel;
 }
 
 void TDirectoryListBox::ShowLabelText()

@@ -37,10 +37,8 @@ public:
     void Fill();
 
     void SetFileList(TFileListBox* list);
-    TFileListBox* FileList() const;
     // Links the label and gives it its text at once.
     void SetDirLabel(QLabel* label);
-    QLabel* DirLabel() const;
 
     int Count() const;
     // The full path an entry opens.

@@ -27,7 +27,6 @@ public:
     ~TDriveComboBox() override;
 
     void SetDirList(TDirectoryListBox* list);
-    TDirectoryListBox* DirList() const;
 
     // The mount point of the volume shown.
     QByteArray Drive() const;

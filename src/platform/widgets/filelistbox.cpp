@@ -5,7 +5,6 @@
 
 #include "platform/core/ioerror.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,41 +12,15 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
+#include "platform/widgets/cursor.h"
 #include "platform/widgets/filelistmodel.h"
 #include "platform/widgets/listrows.h"
-
-namespace {
-// The wait cursor of a long read: pushed when the read reaches its
-// QuickReadLimit + 1st name, popped when the read ends however it ends.
-class LongReadCursor {
-public:
-    LongReadCursor() = default;
-    LongReadCursor(const LongReadCursor&) = delete;
-    LongReadCursor& operator=(const LongReadCursor&) = delete;
-    ~LongReadCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    void Show()
-    {
-        if (!m_shown) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_shown = true;
-        }
-    }
-
-private:
-    bool m_shown = false;
-};
-
-} // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
     : QListView(parent)
     , m_model(new TFileListModel(this))
     , m_directory(StartFolder())
-    , m_mask(QStringLiteral("*.*"))
+    , m_mask(DefaultMask())
 {
     setModel(m_model);
     setItemDelegate(new TListRowDelegate(this));
@@ -109,7 +82,8 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
     QList<QByteArray> names;
     TFolderIdentity identity;
     {
-        LongReadCursor cursor;
+        // Shown when the read reaches its QuickReadLimit + 1st name.
+        TWaitCursor cursor(TWaitCursor::Hidden);
         try {
             directory = CurrentDirectory();
             names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); }, &identity);

@@ -25,7 +25,10 @@ class TFileListModel;
 class TFileListBox : public QListView {
     Q_OBJECT
 public:
-    // Takes the process's current folder and the mask "*.*"; lists nothing
+    // The mask of a new list and of an emptied mask field.
+    static QString DefaultMask() { return QStringLiteral("*.*"); }
+
+    // Takes the process's current folder and DefaultMask; lists nothing
     // until the first read (Fill at the window's first show).
     explicit TFileListBox(QWidget* parent = nullptr);
     ~TFileListBox() override;

@@ -15,7 +15,6 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/core/guard.h"
 #include "platform/widgets/application.h"
@@ -192,8 +191,7 @@ double TFontDialog::PixelsPerInch() const
 {
     if (m_pixelsPerInch > 0)
         return m_pixelsPerInch;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
+    return ScreenPixelsPerInch(QGuiApplication::primaryScreen());
 }
 
 bool TFontDialog::Execute()

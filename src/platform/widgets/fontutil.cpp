@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScreen>
 #include <QWidget>
 
 QFont ToQFont(const TFontSpec& stored)
@@ -60,19 +60,28 @@ QColor ToQColor(quint32 color, const QPalette& palette)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-quint32 FromQColor(const QColor& color)
+double ScreenPixelsPerInch(const QScreen* screen)
 {
-    return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
+    return screen ? screen->logicalDotsPerInchY() : DesignPixelsPerInch;
 }
 
 void ApplyFontSpec(QWidget* control, const TFontSpec& stored)
 {
     control->setFont(ToQFont(stored));
-    QPalette palette = control->palette();
-    const QColor color = ToQColor(stored.color, QApplication::palette(control));
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
+    // A palette with nothing set: the control takes every colour from its
+    // parent and the application, and so follows a new colour scheme at once.
+    // A system colour is that palette's own text colour; a plain colour
+    // replaces it in the active and inactive looks only, so that a disabled
+    // control keeps the palette's disabled look.
+    QPalette palette;
+    if (!(stored.color & SystemColorFlag)) {
+        const QColor color = ToQColor(stored.color);
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            for (const QPalette::ColorRole role :
+                { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+                palette.setColor(group, role, color);
+        }
+    }
     control->setPalette(palette);
 }
 

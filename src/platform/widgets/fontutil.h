@@ -10,8 +10,6 @@
 // Painting forms of the stored font and colour values.
 QFont ToQFont(const TFontSpec& font);
 QColor ToQColor(quint32 color, const QPalette& palette = QPalette());
-// The stored form of a colour picked by the user (always a plain colour).
-quint32 FromQColor(const QColor& color);
 // The face the system shows for the font's name: the stand-in it takes for a
 // face that is not installed ("Liberation Sans" for "Arial").
 QString ShownFamily(const TFontSpec& font);
@@ -22,7 +20,15 @@ QString NearestStyle(const QString& family, bool bold, bool italic);
 // Whether a font counts as bold for the stored style: semi-bold and heavier.
 bool IsBold(const QFont& font);
 
-// Gives a control the font and its colour (as the text colour of its palette).
+// The screen's logical pixels per inch, the density that converts points:
+// Qt scales logical pixels on dense screens. DesignPixelsPerInch without a
+// screen.
+class QScreen;
+double ScreenPixelsPerInch(const QScreen* screen);
+
+// Gives a control the font and its colour: a system colour stays the
+// palette's text colour and follows palette changes; a plain colour is the
+// text colour of the enabled looks, the disabled look staying the palette's.
 class QWidget;
 void ApplyFontSpec(QWidget* control, const TFontSpec& font);
 

@@ -80,6 +80,59 @@ private Q_SLOTS:
         }
     }
 
+    // Whatever the user does, the picker's day with its own time of day stays
+    // inside the range: no step or typed text reaches 2100-01-01 18:50:29 or
+    // a day before 1980.
+    void reachableDays_data()
+    {
+        QTest::addColumn<TDateTime>("start");
+        QTest::addColumn<QDateTimeEdit::Section>("section");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("reached");
+        const TDateTime last = at(2099, 12, 31);
+        const TDateTime first = at(1980, 1, 1);
+        QTest::newRow("day up from the last")
+            << last << QDateTimeEdit::DaySection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("month up from the last")
+            << last << QDateTimeEdit::MonthSection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("year up from the last")
+            << last << QDateTimeEdit::YearSection << 1 << QString() << QDate(2099, 12, 31);
+        QTest::newRow("years up from 2098")
+            << at(2098, 6, 1) << QDateTimeEdit::YearSection << 5 << QString() << QDate(2099, 6, 1);
+        QTest::newRow("year down from the first")
+            << first << QDateTimeEdit::YearSection << -1 << QString() << QDate(1980, 1, 1);
+        QTest::newRow("typed 2100")
+            << last << QDateTimeEdit::YearSection << 0 << "2100" << QDate(2099, 12, 31);
+        QTest::newRow("typed 1979")
+            << first << QDateTimeEdit::YearSection << 0 << "1979" << QDate(1980, 1, 1);
+        QTest::newRow("typed 2099 is taken")
+            << at(2098, 12, 31) << QDateTimeEdit::YearSection << 0 << "2099" << QDate(2099, 12, 31);
+    }
+    void reachableDays()
+    {
+        QFETCH(TDateTime, start);
+        QFETCH(QDateTimeEdit::Section, section);
+        QFETCH(int, steps);
+        QFETCH(QString, typed);
+        QFETCH(QDate, reached);
+        TDateTimePicker picker(TDateTimeKind::Date);
+        layDatePicker(picker);
+        picker.SetDateTime(start);
+        picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        picker.setFocus();
+        picker.setSelectedSection(section);
+        for (int i = 0; i < qAbs(steps); ++i)
+            QTest::keyClick(&picker, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClicks(&picker, typed);
+        const TDateTime value = picker.DateTime();
+        QCOMPARE(DateOf(value), reached);
+        QCOMPARE(TimeOf(value), QTime(18, 50, 29));
+        QVERIFY(value >= picker.MinDate() && value <= picker.MaxDate());
+    }
+
     // The same day given again does nothing at all, even where the range
     // test would now refuse it.
     void unchangedValueDoesNothing()

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void setDriveFromCode();
     void browsingOntoAnotherVolume();
     void unreachableDriveAndRecovery();
+    void shownVolumeLeavesTheMountTable();
     void userChoosesDrive();
     void followsTheMountTable();
     void unreadableStartShowsThePath();
@@ -385,6 +386,32 @@ void TestFolderDrive::unreachableDriveAndRecovery()
     QCOMPARE(driveChanges.size(), 1);
     QCOMPARE(dirChanges.size(), 0);
     QCOMPARE(m_dirList->Directory(), m_start);
+}
+
+// A volume unmounted while it is shown stays in the box as the current
+// entry: the folder list may still be on it. Once the box has moved away,
+// the next reading of the table drops it.
+void TestFolderDrive::shownVolumeLeavesTheMountTable()
+{
+    m_dirList->Fill();
+    m_drive->Fill();
+    const QString shown = m_drive->currentText();
+    m_calls->mountTable = FakeSystemCalls::MountLine("/", "ext4", "/dev/root")
+        + FakeSystemCalls::MountLine(m_vol2, "ext4", "/dev/fakevol2");
+    static_cast<QComboBox*>(m_drive)->showPopup(); // reads the table again
+    m_drive->hidePopup();
+    QCOMPARE(m_drive->Drives(), (Names { "/", m_vol1, m_vol2 }));
+    QCOMPARE(m_drive->Drive(), m_vol1);
+    QCOMPARE(m_drive->currentIndex(), 1);
+    QCOMPARE(m_drive->currentText(), DisplayFileName(m_vol1));
+    QVERIFY(shown.startsWith(m_drive->currentText()));
+
+    m_drive->SetDrive(m_vol2);
+    static_cast<QComboBox*>(m_drive)->showPopup(); // reads the table again
+    m_drive->hidePopup();
+    QCOMPARE(m_drive->Drives(), (Names { "/", m_vol2 }));
+    QCOMPARE(m_drive->currentIndex(), 1);
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestFolderDrive::userChoosesDrive()
