@@ -184,10 +184,9 @@ void TMainWindow::createLayout()
             { tr("No Change"), tr("Specified"), tr("Lowest"), tr("Highest"), tr("Now") }, PnlRight),
         "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(
-        new TBitBtn(tr("&Change"), ChangeGlyph, PnlRight), "BtnChange", 6, 236, 102, 30);
-    BtnClose
-        = placed(new TBitBtn(tr("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
+    BtnChange
+        = placed(new TBitBtn(tr("&Change"), ChangeGlyph, PnlRight), "BtnChange", 6, 236, 102, 30);
+    BtnClose = placed(new TBitBtn(tr("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);

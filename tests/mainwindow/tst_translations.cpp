@@ -119,7 +119,8 @@ QList<std::pair<QString, QString>> visibleCaptions(TMainWindow& window)
         captions.append({ button->objectName(), button->text() });
     // What assistive tools say the controls are.
     for (QWidget* control : window.findChildren<QWidget*>()) {
-        captions.append({ control->objectName() + QLatin1String(" (name)"), control->accessibleName() });
+        captions.append(
+            { control->objectName() + QLatin1String(" (name)"), control->accessibleName() });
         captions.append({ control->objectName() + QLatin1String(" (description)"),
             control->accessibleDescription() });
     }
