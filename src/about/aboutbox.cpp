@@ -75,6 +75,11 @@ Label* addLabel(QWidget* parent, const char* name, const QRect& place, const TFo
     return label;
 }
 
+// The description is the project's; its source text is repeated here so
+// that the translation tools find it (the German test sees it translated).
+[[maybe_unused]] constexpr const char* DescriptionSource
+    = QT_TRANSLATE_NOOP("TAboutBox", "Set the modification date of files");
+
 // A link label as assistive tools see it: a link named by the address it
 // shows, which their press action follows as a click does.
 class TLinkAccessible : public QAccessibleWidget {
@@ -158,7 +163,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 void TAboutBox::createLayout()
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setWindowIcon(ApplicationIcon());
     // A fixed dialog frame: a title bar with a close button, no resizing, no
     // minimise or maximise buttons.
@@ -188,7 +193,7 @@ void TAboutBox::createLayout()
     Copyright = addLabel<QLabel>(Panel, "Copyright", QRect(11, 88, 260, 16), labelFont());
     AuthorEmail = addLabel<TClickLabel>(Panel, "AuthorEmail", QRect(11, 109, 260, 16), linkFont());
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(111, 183, 75, 25);
     OKButton->setDefault(true);
@@ -207,7 +212,7 @@ void TAboutBox::FormCreate()
 {
     ProgTitle->setText(productName());
     ProgIdn->setText(productAndVersion() + QStringLiteral(" - ") + releaseDateText());
-    ProgComment->setText(QString::fromUtf8(BuildFacts::Description));
+    ProgComment->setText(tr(BuildFacts::Description));
     Copyright->setText(QString::fromUtf8(BuildFacts::Copyright));
     AuthorEmail->setText(QString::fromUtf8(BuildFacts::ContactEmail));
     AuthorURL->setText(QString::fromUtf8(BuildFacts::HomePage));
@@ -223,16 +228,16 @@ int TAboutBox::ShowModal()
 void TAboutBox::AuthorEmailClick()
 {
     OpenWithUserProgram(MailTarget(QString::fromUtf8(BuildFacts::ContactEmail)), this, [] {
-        ShowMessageBox(
-            QStringLiteral("failed to create e-mail"), TApplication::Title(), QMessageBox::NoIcon);
+        ShowMessageBox(QCoreApplication::translate("TAboutBox", "failed to create e-mail"),
+            TApplication::Title(), QMessageBox::NoIcon);
     });
 }
 
 void TAboutBox::AuthorURLClick()
 {
     OpenWithUserProgram(QString::fromUtf8(BuildFacts::HomePage), this, [] {
-        ShowMessageBox(QStringLiteral("failed to launch web browser"), TApplication::Title(),
-            QMessageBox::NoIcon);
+        ShowMessageBox(QCoreApplication::translate("TAboutBox", "failed to launch web browser"),
+            TApplication::Title(), QMessageBox::NoIcon);
     });
 }
 

@@ -4,9 +4,9 @@
 // then the event loop, whose first show of the main window fills it; the
 // paths given open once that first show is done.
 //
-// The command line is read before the application object exists, so that
-// --help, --version and a wrong path need no display and never reach the
-// window or the settings file. Qt's own options (-style, -platform, ...) are
+// The command line is read before the window's application object exists,
+// so that --help, --version and a wrong path need no display and never reach
+// the window or the settings file. Qt's own options (-style, -platform, ...) are
 // unknown until the application object takes them out of argv; then it is
 // read once more.
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
+#include "platform/core/translations.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/fontutil.h"
 
@@ -60,7 +61,15 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral(STAMPKIN_APPLICATION_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
     const QByteArray startFolder = workingFolder();
-    TCommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+    TCommandLine commandLine;
+    {
+        // The command line speaks the user's language too, and translators
+        // need an application object; this one holds no display.
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        InstallTranslations();
+        commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+    }
     if (commandLine.outcome != TCommandLine::Outcome::Open
         && commandLine.outcome != TCommandLine::Outcome::UnknownOption)
         return finish(commandLine);
@@ -69,6 +78,7 @@ int main(int argc, char* argv[])
     // "--" that looks like one ("-platform") is not Qt's to take.
     int applicationArgc = commandLine.outcome == TCommandLine::Outcome::Open ? 1 : argc;
     QApplication app(applicationArgc, argv);
+    InstallTranslations();
     if (commandLine.outcome == TCommandLine::Outcome::UnknownOption) {
         commandLine = ParseCommandLine(argumentsOf(applicationArgc, argv), startFolder);
         if (commandLine.outcome != TCommandLine::Outcome::Open)

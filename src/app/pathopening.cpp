@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+
 #include "platform/core/filenames.h"
 #include "platform/core/systemcalls.h"
 
@@ -56,7 +58,8 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
         }
         const bool isFolder = S_ISDIR(info.st_mode);
         if (!isFolder && !S_ISREG(info.st_mode)) {
-            plan.problems.append({ given, QStringLiteral("neither a folder nor a file") });
+            plan.problems.append({ given,
+                QCoreApplication::translate("PathOpening", "neither a folder nor a file") });
             continue;
         }
         // A file is known by the folder that holds its name, not by its target's.
@@ -94,7 +97,8 @@ QString LeftOutText(const QList<QByteArray>& paths, int maxLines)
     QStringList lines;
     for (const QByteArray& path : paths) {
         if (lines.size() == maxLines) {
-            lines.append(QStringLiteral("and %1 more").arg(paths.size() - maxLines));
+            lines.append(QCoreApplication::translate("PathOpening", "and %1 more")
+                             .arg(paths.size() - maxLines));
             break;
         }
         lines.append(DisplayFileName(path));

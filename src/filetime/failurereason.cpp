@@ -55,8 +55,8 @@ QString FailureReasonText(int cause)
     // strerrordesc_np is English whatever the C locale, as every other line here.
     const char* description = cause > 0 ? ::strerrordesc_np(cause) : nullptr;
     if (description == nullptr)
-        return QCoreApplication::translate(Context, "Unknown error %1.").arg(cause);
-    return QCoreApplication::translate(Context, "%1 (error %2).")
+        return QCoreApplication::translate("FailureReason", "Unknown error %1.").arg(cause);
+    return QCoreApplication::translate("FailureReason", "%1 (error %2).")
         .arg(QString::fromUtf8(description))
         .arg(cause);
 }

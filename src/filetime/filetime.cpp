@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include "filetime/localtime.h"
 #include "platform/core/exceptions.h"
 
@@ -134,9 +136,11 @@ TDateTime UnpackFileDate(TFileDate fileDate)
 {
     const TLocalTime local = splitFileDate(fileDate);
     if (!isValidDate(local))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(
+            QCoreApplication::translate("EConvertError", "Invalid argument to date encode"));
     if (!isValidTime(local))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(
+            QCoreApplication::translate("EConvertError", "Invalid argument to time encode"));
     const int msOfDay = local.hour * 3600000 + local.minute * 60000 + local.second * 1000;
     return static_cast<double>(DaysFromCivil(local.year, local.month, local.day))
         + msOfDay / MSecsPerDay;

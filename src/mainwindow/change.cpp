@@ -5,6 +5,7 @@
 // back to No Change.
 #include "mainwindow/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -38,15 +39,16 @@ QString typedTimeNote(TFileDate fileDate)
 {
     switch (KindOfFileDate(fileDate)) {
     case TLocalTimeKind::Twice:
-        return QStringLiteral("\rThis time occurs twice; the first is used.");
+        return QCoreApplication::translate(
+            "TMainWindow", "\rThis time occurs twice; the first is used.");
     case TLocalTimeKind::Never: {
         const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
         const std::optional<TDateTime> written
             = instant ? LocalDateTimeOf(instant->tv_sec, 0) : std::nullopt;
         if (!written)
             return {};
-        return QStringLiteral("\rThis time does not exist; ") + TimeToText(*written)
-            + QStringLiteral(" is used.");
+        return QCoreApplication::translate("TMainWindow", "\rThis time does not exist; %1 is used.")
+            .arg(TimeToText(*written));
     }
     case TLocalTimeKind::Once:
         break;

@@ -177,24 +177,19 @@ void TMainWindow::createLayout()
     DatePicker->SetValue(DateTimeFromParts(DateOf(CurrentDateTime()), QTime(18, 50, 29)));
     DatePicker->SetRange(DateTimeFromParts(QDate(1980, 1, 1), QTime(0, 0)),
         DateTimeFromParts(QDate(2100, 1, 1), QTime(0, 0)));
-    LblDate
-        = newLabel(PnlRight, "LblDate", QStringLiteral("&Date"), QRect(6, 1, 102, 16), DatePicker);
+    LblDate = newLabel(PnlRight, "LblDate", tr("&Date"), QRect(6, 1, 102, 16), DatePicker);
     TimePicker
         = placed(new TDateTimePicker(TDateTimeKind::Time, PnlRight), "TimePicker", 6, 67, 102, 24);
     TimePicker->setContextMenuPolicy(Qt::PreventContextMenu);
-    LblTime
-        = newLabel(PnlRight, "LblTime", QStringLiteral("&Time"), QRect(6, 48, 102, 16), TimePicker);
+    LblTime = newLabel(PnlRight, "LblTime", tr("&Time"), QRect(6, 48, 102, 16), TimePicker);
     GrpSetTo = placed(
-        new TRadioGroup(QStringLiteral("&Set  Date/Time"),
-            { QStringLiteral("No Change"), QStringLiteral("Specified"), QStringLiteral("Lowest"),
-                QStringLiteral("Highest"), QStringLiteral("Now") },
-            PnlRight),
+        new TRadioGroup(tr("&Set  Date/Time"),
+            { tr("No Change"), tr("Specified"), tr("Lowest"), tr("Highest"), tr("Now") }, PnlRight),
         "GrpSetTo", 6, 100, 102, 127);
     GrpSetTo->SetItemIndex(smNoChange);
-    BtnChange = placed(new TBitBtn(QStringLiteral("&Change"), ChangeGlyph, PnlRight), "BtnChange",
-        6, 236, 102, 30);
-    BtnClose = placed(
-        new TBitBtn(QStringLiteral("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
+    BtnChange
+        = placed(new TBitBtn(tr("&Change"), ChangeGlyph, PnlRight), "BtnChange", 6, 236, 102, 30);
+    BtnClose = placed(new TBitBtn(tr("E&xit"), ExitGlyph, PnlRight), "BtnClose", 6, 275, 102, 30);
     // Enter on a focused push button presses that button (the window's
     // default button is handled by the key routing).
     BtnChange->setAutoDefault(true);
@@ -215,7 +210,7 @@ void TMainWindow::createLayout()
     DirLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_leftAligner->Add(PnlBottom, TAlign::Bottom);
 
-    GrpDir = new QGroupBox(QStringLiteral("File &Path"), PnlLeft);
+    GrpDir = new QGroupBox(tr("File &Path"), PnlLeft);
     GrpDir->setObjectName(QStringLiteral("GrpDir"));
     GrpDir->resize(MinDirPaneWidth, 289);
     auto* dirAligner = new TAligner(GrpDir, QMargins(2, 18, 2, 2));
@@ -224,8 +219,7 @@ void TMainWindow::createLayout()
     PnlDrive = newPanel(GrpDir, "PnlDrive");
     PnlDrive->resize(216, 50);
     DriveComboBox = placed(new TDriveComboBox(PnlDrive), "DriveComboBox", 8, 20, 200, 22);
-    LblDrive = newLabel(
-        PnlDrive, "LblDrive", QStringLiteral("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
+    LblDrive = newLabel(PnlDrive, "LblDrive", tr("Dri&ve"), QRect(8, 1, 200, 16), DriveComboBox);
     dirAligner->Add(PnlDrive, TAlign::Bottom);
     dirAligner->Add(DirectoryListBox, TAlign::Client);
     m_leftAligner->Add(GrpDir, TAlign::Left);
@@ -235,7 +229,7 @@ void TMainWindow::createLayout()
     Splitter->resize(3, 289);
     m_leftAligner->Add(Splitter, TAlign::Left);
 
-    GrpFile = new QGroupBox(QStringLiteral("&Files"), PnlLeft);
+    GrpFile = new QGroupBox(tr("&Files"), PnlLeft);
     GrpFile->setObjectName(QStringLiteral("GrpFile"));
     auto* fileAligner = new TAligner(GrpFile, QMargins(2, 18, 2, 2));
     FileListBox = new TFileListBox(GrpFile);
@@ -244,8 +238,7 @@ void TMainWindow::createLayout()
     PnlMask->resize(166, 50);
     FileMask
         = placed(new QLineEdit(TFileListBox::DefaultMask(), PnlMask), "FileMask", 8, 20, 150, 24);
-    LblMask = newLabel(
-        PnlMask, "LblMask", QStringLiteral("File &Mask"), QRect(8, 1, 150, 16), FileMask);
+    LblMask = newLabel(PnlMask, "LblMask", tr("File &Mask"), QRect(8, 1, 150, 16), FileMask);
     fileAligner->Add(PnlMask, TAlign::Bottom);
     fileAligner->Add(FileListBox, TAlign::Client);
     m_leftAligner->Add(GrpFile, TAlign::Client);
@@ -305,35 +298,35 @@ void TMainWindow::nameControls()
     // What a screen reader says each control is. Left alone, a list would be
     // named after nothing and the drive box after the drive it shows ("/").
     const std::pair<QWidget*, const char*> names[] = {
-        { DatePicker, "Date" },
-        { TimePicker, "Time" },
-        { GrpSetTo, "Set Date/Time" },
-        { BtnChange, "Change" },
-        { BtnClose, "Exit" },
-        { DirectoryListBox, "Folders" },
-        { DriveComboBox, "Drive" },
-        { FileListBox, "Files" },
-        { FileMask, "File Mask" },
+        { DatePicker, QT_TRANSLATE_NOOP("TMainWindow", "Date") },
+        { TimePicker, QT_TRANSLATE_NOOP("TMainWindow", "Time") },
+        { GrpSetTo, QT_TRANSLATE_NOOP("TMainWindow", "Set Date/Time") },
+        { BtnChange, QT_TRANSLATE_NOOP("TMainWindow", "Change") },
+        { BtnClose, QT_TRANSLATE_NOOP("TMainWindow", "Exit") },
+        { DirectoryListBox, QT_TRANSLATE_NOOP("TMainWindow", "Folders") },
+        { DriveComboBox, QT_TRANSLATE_NOOP("TMainWindow", "Drive") },
+        { FileListBox, QT_TRANSLATE_NOOP("TMainWindow", "Files") },
+        { FileMask, QT_TRANSLATE_NOOP("TMainWindow", "File Mask") },
     };
     for (const auto& [control, name] : names)
-        control->setAccessibleName(QString::fromLatin1(name));
+        control->setAccessibleName(tr(name));
     // The folder label's name stays the path it shows.
-    DirLabel->setAccessibleDescription(QStringLiteral("Current Folder"));
+    DirLabel->setAccessibleDescription(tr("Current Folder"));
 }
 
 void TMainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
-    MnuFile = bar->addMenu(QStringLiteral("&File"));
+    MnuFile = bar->addMenu(tr("&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     addMenuItems(MnuFile);
-    MnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    MnuOptions = bar->addMenu(tr("&Options"));
     MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
     addMenuItems(MnuOptions);
-    MnuOptFont = MnuOptions->addMenu(QStringLiteral("&Font"));
+    MnuOptFont = MnuOptions->addMenu(tr("&Font"));
     MnuOptFont->setObjectName(QStringLiteral("MnuOptFont"));
     addMenuItems(MnuOptFont);
-    MnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    MnuHelp = bar->addMenu(tr("&Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
     addMenuItems(MnuHelp);
 }

@@ -185,8 +185,8 @@ void TMainWindow::ApplicationException(const Exception& error)
         TApplication::ShowDefaultError(error.Message());
         return;
     }
-    MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
-        TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+    MessageDlg(tr("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK, TMsgDlgBtn::OK);
     // Put the drive box back on the drive of the folder still shown.
     DriveComboBox->SetDrive(TDriveComboBox::DriveOf(DirectoryListBox->Directory()));
 }

@@ -88,8 +88,8 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
     if (!plan.problems.isEmpty()) {
         QStringList lines;
         for (const TPathProblem& problem : plan.problems) {
-            lines.append(QStringLiteral("Cannot open %1: %2")
-                             .arg(DisplayFileName(problem.path), problem.reason));
+            lines.append(
+                tr("Cannot open %1: %2").arg(DisplayFileName(problem.path), problem.reason));
         }
         throw Exception(lines.join(QLatin1Char('\n')));
     }
@@ -139,8 +139,8 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
         FileListBoxChange();
 
     if (!leftOut.isEmpty()) {
-        MessageDlg(QStringLiteral("Stampkin shows the files of one folder at a time. "
-                                  "These were left out:\n\n")
+        MessageDlg(tr("Stampkin shows the files of one folder at a time. "
+                      "These were left out:\n\n")
                 + LeftOutText(leftOut),
             TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
             TMsgDlgBtn::OK);

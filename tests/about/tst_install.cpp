@@ -218,6 +218,8 @@ private slots:
         QTest::newRow("metainfo") << dataDir() + QStringLiteral("/metainfo/") + appId()
                 + QStringLiteral(".metainfo.xml")
                                   << 0;
+        QTest::newRow("German translation")
+            << dataDir() + QStringLiteral("/stampkin/translations/stampkin_de.qm") << 0;
         QTest::newRow("scalable icon")
             << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg") << 0;
         for (int size : { 16, 32, 48, 64, 128, 256 }) {

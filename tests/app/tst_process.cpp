@@ -102,6 +102,46 @@ private Q_SLOTS:
         QVERIFY(!settingsWritten());
     }
 
+    // Under a German LANG (no system locale of that name needed) the help,
+    // Qt's own words in it and the messages are German, from a copy of the
+    // program alone: the translation is in its resources.
+    void speaksTheLanguageOfTheMessages()
+    {
+        const struct {
+            QStringList arguments;
+            int exitStatus;
+            QString out;
+            QString err;
+        } runs[] = {
+            { { QStringLiteral("--help") }, 0,
+                QStringLiteral("Aufruf: stampkin [Optionen] [PATH...]\nSetzt Datum und Uhrzeit"),
+                {} },
+            { { QStringLiteral("missing") }, 2, {},
+                QStringLiteral("stampkin: „missing“ kann nicht geöffnet werden: ") },
+        };
+        for (const auto& run : runs) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+            environment.remove(QStringLiteral("LC_ALL"));
+            environment.remove(QStringLiteral("LANGUAGE"));
+            environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(m_dir.filePath(QStringLiteral("work")));
+            process.start(m_program, run.arguments);
+            QVERIFY(process.waitForStarted());
+            QVERIFY2(process.waitForFinished(20000), "still running: it opened its window");
+            QCOMPARE(process.exitCode(), run.exitStatus);
+            const QString standardOutput = QString::fromUtf8(process.readAllStandardOutput());
+            const QString standardError = QString::fromUtf8(process.readAllStandardError());
+            if (!run.out.isEmpty())
+                QVERIFY2(standardOutput.startsWith(run.out), qPrintable(standardOutput));
+            if (!run.err.isEmpty())
+                QVERIFY2(standardError.startsWith(run.err), qPrintable(standardError));
+        }
+        QVERIFY(!settingsWritten());
+    }
+
     // Files named like Qt's options, after "--", are paths to open, not a
     // platform plugin to load (a missing one would abort the program).
     void namesAfterDoubleDashAreNoQtOptions()

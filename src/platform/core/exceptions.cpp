@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include <QCoreApplication>
+
 Exception::Exception(QString message)
     : m_message(std::move(message))
     , m_utf8(m_message.toUtf8())
@@ -24,10 +26,10 @@ QString CurrentErrorMessage()
     } catch (const Exception& error) {
         return error.Message();
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
+        return QCoreApplication::translate("Exception", "Out of memory");
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Exception", "Unknown error");
     }
 }

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -178,7 +179,8 @@ std::optional<QByteArray> readRegularFile(const QByteArray& path)
 
 [[noreturn]] void raiseUnableToWrite(const QString& fileName)
 {
-    throw Exception(QStringLiteral("Unable to write to %1").arg(DisplayLocalPath(fileName)));
+    throw Exception(QCoreApplication::translate("TIniFile", "Unable to write to %1")
+                        .arg(DisplayLocalPath(fileName)));
 }
 
 // The file a write goes to: a symbolic link at the path is followed, so that

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include <QCoreApplication>
+
 #include "platform/core/exceptions.h"
 
 bool IsDriveNotReadyErrno(int systemError)
@@ -53,20 +55,21 @@ QString InOutErrorMessage(int code)
 {
     switch (code) {
     case ioFileNotFound:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("EInOutError", "File not found");
     case ioInvalidFilename:
-        return QStringLiteral("Invalid filename");
+        return QCoreApplication::translate("EInOutError", "Invalid filename");
     case ioTooManyOpenFiles:
-        return QStringLiteral("Too many open files");
+        return QCoreApplication::translate("EInOutError", "Too many open files");
     case ioAccessDenied:
-        return QStringLiteral("File access denied");
+        return QCoreApplication::translate("EInOutError", "File access denied");
     case ioReadBeyondEnd:
-        return QStringLiteral("Read beyond end of file");
+        return QCoreApplication::translate("EInOutError", "Read beyond end of file");
     case ioDiskFull:
-        return QStringLiteral("Disk full");
+        return QCoreApplication::translate("EInOutError", "Disk full");
     case ioInvalidNumericInput:
-        return QStringLiteral("Invalid numeric input");
+        return QCoreApplication::translate("EInOutError", "Invalid numeric input");
     default:
+        // Untranslated: "I/O error 21" is also how a drive not ready is known.
         return QStringLiteral("I/O error %1").arg(code);
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QRegularExpression>
 
@@ -102,8 +103,11 @@ void TDateTimePicker::SetDateTime(TDateTime value)
         const bool late = updated > m_maxDate;
         const QString limit
             = QLocale::system().toString(DateOf(late ? m_maxDate : m_minDate), ShortDateFormat());
-        throw Exception(late ? QStringLiteral("Date exceeds maximum of %1").arg(limit)
-                             : QStringLiteral("Date is less than minimum of %1").arg(limit));
+        throw Exception(late
+                ? QCoreApplication::translate("TDateTimePicker", "Date exceeds maximum of %1")
+                      .arg(limit)
+                : QCoreApplication::translate("TDateTimePicker", "Date is less than minimum of %1")
+                      .arg(limit));
     }
     m_value = updated;
     ++m_revision;

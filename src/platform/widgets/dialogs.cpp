@@ -33,11 +33,11 @@ QString buttonCaption(TMsgDlgBtn button)
 {
     switch (button) {
     case TMsgDlgBtn::OK:
-        return QStringLiteral("OK");
+        return QCoreApplication::translate("MessageDlg", "OK");
     case TMsgDlgBtn::Cancel:
-        return QStringLiteral("Cancel");
+        return QCoreApplication::translate("MessageDlg", "Cancel");
     case TMsgDlgBtn::Abort:
-        return QStringLiteral("&Abort");
+        return QCoreApplication::translate("MessageDlg", "&Abort");
     }
     return {};
 }
@@ -117,13 +117,13 @@ QString MessageDialogTitle(TMsgDlgType type)
 {
     switch (type) {
     case TMsgDlgType::Warning:
-        return QStringLiteral("Warning");
+        return QCoreApplication::translate("MessageDlg", "Warning");
     case TMsgDlgType::Error:
-        return QStringLiteral("Error");
+        return QCoreApplication::translate("MessageDlg", "Error");
     case TMsgDlgType::Information:
-        return QStringLiteral("Information");
+        return QCoreApplication::translate("MessageDlg", "Information");
     case TMsgDlgType::Confirmation:
-        return QStringLiteral("Confirm");
+        return QCoreApplication::translate("MessageDlg", "Confirm");
     }
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -29,22 +30,22 @@ struct NamedColor {
 
 // The sixteen colours every font dialog of the classic desktops offers.
 constexpr NamedColor ClassicColors[] = {
-    { "Black", 0x000000 },
-    { "Maroon", 0x000080 },
-    { "Green", 0x008000 },
-    { "Olive", 0x008080 },
-    { "Navy", 0x800000 },
-    { "Purple", 0x800080 },
-    { "Teal", 0x808000 },
-    { "Gray", 0x808080 },
-    { "Silver", 0xC0C0C0 },
-    { "Red", 0x0000FF },
-    { "Lime", 0x00FF00 },
-    { "Yellow", 0x00FFFF },
-    { "Blue", 0xFF0000 },
-    { "Fuchsia", 0xFF00FF },
-    { "Aqua", 0xFFFF00 },
-    { "White", 0xFFFFFF },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Black"), 0x000000 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Maroon"), 0x000080 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Green"), 0x008000 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Olive"), 0x008080 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Navy"), 0x800000 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Purple"), 0x800080 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Teal"), 0x808000 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Gray"), 0x808080 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Silver"), 0xC0C0C0 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Red"), 0x0000FF },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Lime"), 0x00FF00 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Yellow"), 0x00FFFF },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Blue"), 0xFF0000 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Fuchsia"), 0xFF00FF },
+    { QT_TRANSLATE_NOOP("TFontDialog", "Aqua"), 0xFFFF00 },
+    { QT_TRANSLATE_NOOP("TFontDialog", "White"), 0xFFFFFF },
 };
 
 // The font as the controls show it: the face the system took for the name
@@ -122,14 +123,15 @@ QComboBox* addColorBox(QFontDialog& dialog, quint32 current)
 {
     auto* box = new QComboBox(&dialog);
     box->setObjectName(QLatin1String(FontDialogColorBoxName));
-    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())), QStringLiteral("Window Text"),
-        clWindowText);
+    box->addItem(swatch(ToQColor(clWindowText, dialog.palette())),
+        QCoreApplication::translate("TFontDialog", "Window Text"), clWindowText);
     for (const NamedColor& color : ClassicColors)
-        box->addItem(swatch(ToQColor(color.value)), QString::fromLatin1(color.name), color.value);
+        box->addItem(swatch(ToQColor(color.value)),
+            QCoreApplication::translate("TFontDialog", color.name), color.value);
     // A colour that is none of these leaves the box without a selection.
     box->setCurrentIndex(box->findData(current));
 
-    auto* label = new QLabel(QStringLiteral("Colo&r:"), &dialog);
+    auto* label = new QLabel(QCoreApplication::translate("TFontDialog", "Colo&r:"), &dialog);
     label->setBuddy(box);
     if (QGroupBox* group = effectsGroup(dialog); group && group->layout()) {
         group->layout()->addWidget(label);
@@ -271,8 +273,8 @@ bool TFontDialog::Execute()
 
     if (m_applyHandler) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-            QPushButton* apply
-                = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::ApplyRole);
+            QPushButton* apply = buttons->addButton(
+                QCoreApplication::translate("TFontDialog", "&Apply"), QDialogButtonBox::ApplyRole);
             apply->setObjectName(QLatin1String(FontDialogApplyButtonName));
             ConnectHandler(apply, &QPushButton::clicked, &dialog, [this, &takeChoice]() {
                 takeChoice(true);

@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The German translation, run under LANG=de_DE.UTF-8 (whether or not the
+// machine has that system locale): every text the window, its menus, its
+// popups and its message boxes show is the translation of a source text, the
+// accelerator letters are unique and go where the German captions say, Qt's
+// own dialogs speak German, and the C locale brings the English back.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include "about/aboutbox.h"
+#include "mainwindow/logic/keyrules.h"
+#include "platform/core/translations.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
+#include "platform/widgets/drivecombobox.h"
+#include "platform/widgets/filelistbox.h"
+#include "windowfixture.h"
+
+using namespace ModalTestHooks;
+
+namespace {
+
+struct TsMessage {
+    QString context;
+    QString source;
+    QString translation;
+    bool finished = false;
+};
+
+// An element's text, with the carriage returns lupdate writes as
+// <byte value="xd"/>.
+QString textOf(QXmlStreamReader& xml)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters())
+            text += xml.text();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("byte"))
+            text
+                += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toUInt(nullptr, 16));
+        else if (xml.isEndElement() && xml.name() != QLatin1String("byte"))
+            break;
+    }
+    return text;
+}
+
+// A menu caption with its letter taken out, as the Files popup shows the
+// File menu's items.
+QString withoutLetter(QString caption)
+{
+    const qsizetype marker = caption.indexOf(QLatin1Char('&'));
+    if (marker >= 0)
+        caption.remove(marker, 1);
+    return caption;
+}
+
+QList<TsMessage> readTs()
+{
+    QFile file(QStringLiteral(STAMPKIN_DE_TS));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<TsMessage> messages;
+    QString context;
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            TsMessage message { context, {}, {}, false };
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("source")) {
+                    message.source = textOf(xml);
+                } else if (xml.name() == QLatin1String("translation")) {
+                    message.finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+                    message.translation = textOf(xml);
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            messages.append(message);
+        }
+    }
+    return messages;
+}
+
+// A caption as its control or item shows it: an action's text carries its
+// shortcut after a tab.
+QString captionOf(const QString& text)
+{
+    return text.section(QLatin1Char('\t'), 0, 0);
+}
+
+// Every caption the window shows in its controls, its menus and its popups,
+// and the names it gives them for assistive tools, with what showed it.
+QList<std::pair<QString, QString>> visibleCaptions(TMainWindow& window)
+{
+    QList<std::pair<QString, QString>> captions;
+    captions.append({ QStringLiteral("window title"), window.windowTitle() });
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label != window.DirLabel)
+            captions.append({ label->objectName(), label->text() });
+    for (QGroupBox* group : window.findChildren<QGroupBox*>())
+        captions.append({ group->objectName(), group->title() });
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        captions.append({ button->objectName(), button->text() });
+    // What assistive tools say the controls are.
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        captions.append(
+            { control->objectName() + QLatin1String(" (name)"), control->accessibleName() });
+        captions.append({ control->objectName() + QLatin1String(" (description)"),
+            control->accessibleDescription() });
+    }
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (!menu->title().isEmpty())
+            captions.append({ menu->objectName(), menu->title() });
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator() && !item->menu())
+                captions.append({ item->objectName(), captionOf(item->text()) });
+    }
+    return captions;
+}
+
+} // namespace
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+
+private:
+    QList<TsMessage> m_messages;
+    QSet<QString> m_translations;
+    // Sources whose German differs from them: seen on screen, each is a text
+    // left untranslated.
+    QSet<QString> m_englishOnly;
+
+private slots:
+    void initTestCase()
+    {
+        m_messages = readTs();
+        QVERIFY(!m_messages.isEmpty());
+        for (const TsMessage& message : m_messages) {
+            m_translations << message.translation << withoutLetter(message.translation);
+            if (message.translation != message.source)
+                m_englishOnly << message.source << withoutLetter(message.source);
+        }
+        // The program's name, the window's title, is the same in every language.
+        m_translations << TApplication::ProgramName();
+        // From the environment, as the program does at start.
+        QVERIFY(InstallTranslations());
+    }
+
+    // Each message has a finished German text that keeps the source's
+    // placeholders, and an accelerator where the source has one.
+    void translationIsComplete()
+    {
+        for (const TsMessage& message : m_messages) {
+            const QString where = message.context + QLatin1String(": ") + message.source;
+            QVERIFY2(message.finished && !message.translation.isEmpty(), qPrintable(where));
+            for (int n = 1; n <= 9; ++n) {
+                const QString placeholder = QLatin1Char('%') + QString::number(n);
+                QVERIFY2(message.source.contains(placeholder)
+                        == message.translation.contains(placeholder),
+                    qPrintable(where));
+            }
+            QCOMPARE(KeyRules::AcceleratorKey(message.translation) != 0,
+                KeyRules::AcceleratorKey(message.source) != 0);
+        }
+    }
+
+    void everyCaptionOfTheWindowIsGerman()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        const auto captions = visibleCaptions(window);
+        QVERIFY(captions.size() > 30);
+        for (const auto& [name, caption] : captions) {
+            if (caption.isEmpty())
+                continue;
+            const QString where = name + QLatin1String(": ") + caption;
+            QVERIFY2(!m_englishOnly.contains(caption), qPrintable(where));
+            QVERIFY2(m_translations.contains(caption), qPrintable(where));
+        }
+        QCOMPARE(window.GrpFile->title(), QStringLiteral("Dat&eien"));
+        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+    }
+
+    // The about box's words; its name, version, copyright and addresses are
+    // the same in every language.
+    void aboutBoxIsGerman()
+    {
+        TAboutBox box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("Über"));
+        QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+        QCOMPARE(box.ProgComment->text(), QStringLiteral("Änderungsdatum von Dateien setzen"));
+    }
+
+    // The question, its buttons, a failure's error box and its buttons.
+    void messageBoxesAreGerman()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(smNow);
+        QStringList buttons;
+        const auto buttonsThen = [&buttons](const QString& caption) {
+            return [&buttons, caption](QDialog& dialog) {
+                for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                    buttons.append(button->text());
+                ClickButton(caption)(dialog);
+            };
+        };
+        Enqueue(buttonsThen(QStringLiteral("Abbrechen")));
+        window.MnuFileChange->trigger();
+        QCOMPARE(buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Abbrechen") }));
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY2(ShownMessages().first().startsWith(
+                     QStringLiteral("Bestätigen: Datum/Uhrzeit ändern für alle Dateien\rauf: ")),
+            qPrintable(ShownMessages().first()));
+
+        // The file goes after it was listed: its change fails.
+        QVERIFY(QFile::remove(fixture.Path(QStringLiteral("a.txt"))));
+        Clear();
+        buttons.clear();
+        window.GrpSetTo->SetItemIndex(smNow);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(buttonsThen(QStringLiteral("&Abbrechen")));
+        window.MnuFileChange->trigger();
+        // The pickers then follow the vanished file: the date's error, German too.
+        QVERIFY2(ShownMessages().size() == 3, qPrintable(ShownMessages().join(u'|')));
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Fehler: Datum/Uhrzeit konnte nicht geändert werden für\rDatei a.txt"));
+        QCOMPARE(buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("&Abbrechen") }));
+        QCOMPARE(ShownMessages().at(2), QStringLiteral("Stampkin: Ungültiges Datum."));
+    }
+
+    // Within the window's controls and the menu bar, and within each menu,
+    // no two German captions share a letter; each letter reaches what its
+    // caption names.
+    void germanLettersAreUniqueAndRouted()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        TMainWindow& window = fixture.Open();
+        const QStringList windowCaptions { window.GrpDir->title(), window.LblDrive->text(),
+            window.GrpFile->title(), window.LblMask->text(), window.LblDate->text(),
+            window.LblTime->text(), window.GrpSetTo->title(), window.BtnChange->text(),
+            window.BtnClose->text(), window.MnuFile->title(), window.MnuOptions->title(),
+            window.MnuHelp->title() };
+        QSet<int> letters;
+        for (const QString& caption : windowCaptions) {
+            const int key = KeyRules::AcceleratorKey(caption);
+            QVERIFY2(key != 0, qPrintable(caption));
+            QVERIFY2(!letters.contains(key), qPrintable(caption));
+            letters.insert(key);
+        }
+        for (QMenu* menu : { window.MnuFile, window.MnuOptions, window.MnuOptFont, window.MnuHelp,
+                 window.PopFiles, window.PopFileInfo, window.PopDate }) {
+            QSet<int> items;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QString caption
+                    = item->menu() ? item->menu()->title() : captionOf(item->text());
+                // The Files popup's copies of the File menu's items have none.
+                const int key = KeyRules::AcceleratorKey(caption);
+                QVERIFY2(!items.contains(key), qPrintable(caption));
+                if (key != 0)
+                    items.insert(key);
+            }
+        }
+
+        window.activateWindow();
+        // The pickers take the focus only when they are enabled.
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        const struct {
+            Qt::Key key;
+            QWidget* reached;
+        } controls[] = {
+            { Qt::Key_P, window.DirectoryListBox }, // Datei&pfad
+            { Qt::Key_L, window.DriveComboBox }, // &Laufwerk
+            { Qt::Key_E, window.FileListBox }, // Dat&eien
+            { Qt::Key_M, window.FileMask }, // Datei&maske
+            { Qt::Key_D, window.DatePicker }, // &Datum
+            { Qt::Key_U, window.TimePicker }, // &Uhrzeit
+            { Qt::Key_S, window.GrpSetTo->Button(window.GrpSetTo->ItemIndex()) }, // &setzen
+        };
+        for (const auto& control : controls) {
+            window.BtnClose->setFocus();
+            QTest::keyClick(window.BtnClose, control.key, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), control.reached);
+        }
+
+        // The buttons' letters: Ä&ndern asks its question, &Beenden closes.
+        window.GrpSetTo->SetItemIndex(smNow);
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("Abbrechen")));
+        window.BtnChange->setFocus();
+        QTest::keyClick(window.BtnChange, Qt::Key_N);
+        QCOMPARE(ShownMessages().size(), 1);
+        // The box took the activation with it.
+        QApplication::setActiveWindow(&window);
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_B);
+        QVERIFY(!window.isVisible());
+        // The menu bar's letters open their menus.
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.BtnClose->setFocus();
+        QTest::keyClick(window.BtnClose, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(window.menuBar()->activeAction(), window.MnuOptions->menuAction());
+    }
+
+    // Qt's own font dialog, with the program's colour box and Apply button.
+    void fontDialogIsGerman()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QStringList labels;
+        QStringList groups;
+        QStringList buttons;
+        Enqueue([&](QDialog& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                labels.append(label->text());
+            for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+                groups.append(group->title());
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                buttons.append(button->text());
+            dialog.reject();
+        });
+        window.MnuOptFontFileInfo->trigger();
+        QVERIFY2(labels.contains(QStringLiteral("&Schriftart")), qPrintable(labels.join(u'|')));
+        QVERIFY(labels.contains(QStringLiteral("Fa&rbe:")));
+        QVERIFY(groups.contains(QStringLiteral("Effekte")));
+        QVERIFY2(buttons.contains(QStringLiteral("Abbrechen")), qPrintable(buttons.join(u'|')));
+        QVERIFY(buttons.contains(QStringLiteral("Ü&bernehmen")));
+    }
+
+    // Last: with the C locale the source texts are back, untouched.
+    void cLocaleShowsTheSourceTexts()
+    {
+        QVERIFY(!LoadTranslations(QLocale::c()));
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.GrpFile->title(), QStringLiteral("&Files"));
+        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("E&xit\tAlt+X"));
+        QCOMPARE(MessageDialogTitle(TMsgDlgType::Confirmation), QStringLiteral("Confirm"));
+        QVERIFY(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)));
+    }
+};
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"

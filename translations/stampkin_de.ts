@@ -1,0 +1,499 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>ChangeWords</name>
+    <message>
+        <source>all files</source>
+        <translation>alle Dateien</translation>
+    </message>
+    <message>
+        <source>selected file</source>
+        <translation>die ausgewählte Datei</translation>
+    </message>
+    <message>
+        <source>selected files</source>
+        <translation>die ausgewählten Dateien</translation>
+    </message>
+    <message>
+        <source>Change date/time for %1<byte value="xd"/>to: %2 %3</source>
+        <translation>Datum/Uhrzeit ändern für %1<byte value="xd"/>auf: %2 %3</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Sets the modification date and time of files. Opens the folder given, or the folder of the files given with those files selected.</source>
+        <translation>Setzt Datum und Uhrzeit der letzten Änderung von Dateien. Öffnet den angegebenen Ordner oder den Ordner der angegebenen Dateien mit diesen Dateien ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Shows this help and exits.</source>
+        <translation>Zeigt diese Hilfe und beendet sich.</translation>
+    </message>
+    <message>
+        <source>Shows the version and exits.</source>
+        <translation>Zeigt die Version und beendet sich.</translation>
+    </message>
+    <message>
+        <source>A folder, or files of one folder.</source>
+        <translation>Ein Ordner oder Dateien eines Ordners.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>„%1 --help“ gibt weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>%1: cannot open &apos;%2&apos;: %3</source>
+        <translation>%1: „%2“ kann nicht geöffnet werden: %3</translation>
+    </message>
+</context>
+<context>
+    <name>EConvertError</name>
+    <message>
+        <source>Invalid argument to date encode</source>
+        <translation>Ungültiges Datum</translation>
+    </message>
+    <message>
+        <source>Invalid argument to time encode</source>
+        <translation>Ungültige Uhrzeit</translation>
+    </message>
+</context>
+<context>
+    <name>EInOutError</name>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>Ungültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Zu viele offene Dateien</translation>
+    </message>
+    <message>
+        <source>File access denied</source>
+        <translation>Dateizugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Lesen über das Dateiende hinaus</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>Invalid numeric input</source>
+        <translation>Ungültige numerische Eingabe</translation>
+    </message>
+</context>
+<context>
+    <name>Exception</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Zu wenig Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>FailureReason</name>
+    <message>
+        <source>Permission denied.</source>
+        <translation>Zugriff verweigert.</translation>
+    </message>
+    <message>
+        <source>The file is marked read-only.</source>
+        <translation>Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The file is locked by another program.</source>
+        <translation>Die Datei ist von einem anderen Programm gesperrt.</translation>
+    </message>
+    <message>
+        <source>The file is not a regular file.</source>
+        <translation>Die Datei ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The file is gone.</source>
+        <translation>Die Datei ist nicht mehr da.</translation>
+    </message>
+    <message>
+        <source>The volume is not ready.</source>
+        <translation>Der Datenträger ist nicht bereit.</translation>
+    </message>
+    <message>
+        <source>The volume is read-only.</source>
+        <translation>Der Datenträger ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The file system kept another time.</source>
+        <translation>Das Dateisystem hat eine andere Zeit gespeichert.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s time was changed since.</source>
+        <translation>Die Zeit der Datei wurde inzwischen geändert.</translation>
+    </message>
+    <message>
+        <source>The file was replaced by another one.</source>
+        <translation>Die Datei wurde durch eine andere ersetzt.</translation>
+    </message>
+    <message>
+        <source>Unknown error %1.</source>
+        <translation>Unbekannter Fehler %1.</translation>
+    </message>
+    <message>
+        <source>%1 (error %2).</source>
+        <translation>%1 (Fehler %2).</translation>
+    </message>
+</context>
+<context>
+    <name>MessageDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>PathOpening</name>
+    <message>
+        <source>neither a folder nor a file</source>
+        <translation>weder ein Ordner noch eine Datei</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>Set the modification date of files</source>
+        <translation>Änderungsdatum von Dateien setzen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>failed to create e-mail</source>
+        <translation>E-Mail konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>failed to launch web browser</source>
+        <translation>Webbrowser konnte nicht gestartet werden</translation>
+    </message>
+</context>
+<context>
+    <name>TDateTimePicker</name>
+    <message>
+        <source>Date exceeds maximum of %1</source>
+        <translation>Datum liegt nach dem größten Wert %1</translation>
+    </message>
+    <message>
+        <source>Date is less than minimum of %1</source>
+        <translation>Datum liegt vor dem kleinsten Wert %1</translation>
+    </message>
+</context>
+<context>
+    <name>TFontDialog</name>
+    <message>
+        <source>Black</source>
+        <translation>Schwarz</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Kastanienbraun</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Oliv</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Marineblau</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Violett</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Blaugrün</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Silber</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Hellgrün</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Window Text</source>
+        <translation>Fenstertext</translation>
+    </message>
+    <message>
+        <source>Colo&amp;r:</source>
+        <translation>Fa&amp;rbe:</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+</context>
+<context>
+    <name>TIniFile</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>TMainWindow</name>
+    <message>
+        <source><byte value="xd"/>This time occurs twice; the first is used.</source>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es zweimal; die erste wird verwendet.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>This time does not exist; %1 is used.</source>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es nicht; %1 wird verwendet.</translation>
+    </message>
+    <message>
+        <source>Unable to change date/time for<byte value="xd"/>file %1</source>
+        <translation>Datum/Uhrzeit konnte nicht geändert werden für<byte value="xd"/>Datei %1</translation>
+    </message>
+    <message>
+        <source>&amp;Select All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Deselect All</source>
+        <translation>Auswahl au&amp;fheben</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh File Info</source>
+        <translation>Dateiinfos a&amp;ktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Change Date/Time</source>
+        <translation>Datum/Uhrzeit ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Font...</source>
+        <translation>&amp;Schrift...</translation>
+    </message>
+    <message>
+        <source>Drop Down &amp;Calendar</source>
+        <translation>&amp;Kalender aufklappen</translation>
+    </message>
+    <message>
+        <source>&amp;File Info...</source>
+        <translation>&amp;Dateiinfos...</translation>
+    </message>
+    <message>
+        <source>&amp;Date/Time...</source>
+        <translation>Datum/&amp;Uhrzeit...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>Ü&amp;ber...</translation>
+    </message>
+    <message>
+        <source>&amp;Drop Down Calendar</source>
+        <translation>&amp;Kalender aufklappen</translation>
+    </message>
+    <message>
+        <source>&amp;Date</source>
+        <translation>&amp;Datum</translation>
+    </message>
+    <message>
+        <source>&amp;Time</source>
+        <translation>&amp;Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&amp;Set  Date/Time</source>
+        <translation>Datum/Uhrzeit &amp;setzen</translation>
+    </message>
+    <message>
+        <source>No Change</source>
+        <translation>Keine Änderung</translation>
+    </message>
+    <message>
+        <source>Specified</source>
+        <translation>Angegeben</translation>
+    </message>
+    <message>
+        <source>Lowest</source>
+        <translation>Früheste</translation>
+    </message>
+    <message>
+        <source>Highest</source>
+        <translation>Späteste</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>Ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>File &amp;Path</source>
+        <translation>Datei&amp;pfad</translation>
+    </message>
+    <message>
+        <source>Dri&amp;ve</source>
+        <translation>&amp;Laufwerk</translation>
+    </message>
+    <message>
+        <source>&amp;Files</source>
+        <translation>Dat&amp;eien</translation>
+    </message>
+    <message>
+        <source>File &amp;Mask</source>
+        <translation>Datei&amp;maske</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>D&amp;atei</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Font</source>
+        <translation>&amp;Schrift</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Drive not ready</source>
+        <translation>Laufwerk nicht bereit</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Stampkin shows the files of one folder at a time. These were left out:
+
+</source>
+        <translation>Stampkin zeigt die Dateien jeweils eines Ordners. Diese wurden ausgelassen:
+
+</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Set Date/Time</source>
+        <translation>Datum/Uhrzeit setzen</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>File Mask</source>
+        <translation>Dateimaske</translation>
+    </message>
+    <message>
+        <source>Current Folder</source>
+        <translation>Aktueller Ordner</translation>
+    </message>
+</context>
+</TS>
