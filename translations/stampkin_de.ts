@@ -150,6 +150,10 @@
         <source>%1 (error %2).</source>
         <translation>%1 (Fehler %2).</translation>
     </message>
+    <message>
+        <source>The date and time cannot be written to a file.</source>
+        <translation>Datum und Uhrzeit können nicht in eine Datei geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>MessageDlg</name>
@@ -494,6 +498,91 @@
     <message>
         <source>Current Folder</source>
         <translation>Aktueller Ordner</translation>
+    </message>
+    <message>
+        <source>(cannot be written)</source>
+        <translation>(nicht schreibbar)</translation>
+    </message>
+    <message>
+        <source>(no date)</source>
+        <translation>(kein Datum)</translation>
+    </message>
+    <message>
+        <source>%1: %2 (no change)</source>
+        <translation>%1: %2 (keine Änderung)</translation>
+    </message>
+    <message>
+        <source>%1: %2 -&gt; %3</source>
+        <translation>%1: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>und %1 weitere Dateien</translation>
+    </message>
+    <message>
+        <source>This change could not be undone:<byte value="xd"/>%1<byte value="xd"/>Change anyway?</source>
+        <translation>Diese Änderung könnte nicht rückgängig gemacht werden:<byte value="xd"/>%1<byte value="xd"/>Trotzdem ändern?</translation>
+    </message>
+    <message>
+        <source>Change Date/Time</source>
+        <translation>Datum/Uhrzeit ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Change</source>
+        <translation>Letzte Änderung &amp;rückgängig</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>The record of the last change cannot be read.<byte value="xd"/></source>
+        <translation>Die Aufzeichnung der letzten Änderung kann nicht gelesen werden.<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>It is removed.</source>
+        <translation>Sie wird entfernt.</translation>
+    </message>
+    <message>
+        <source>Undo the last change for %1 of<byte value="xd"/>%2<byte value="xd"/>made at %3 (to: %4)?</source>
+        <translation>Letzte Änderung für %1 in<byte value="xd"/>%2<byte value="xd"/>vom %3 (auf: %4) rückgängig machen?</translation>
+    </message>
+    <message>
+        <source>Undo Last Change</source>
+        <translation>Letzte Änderung rückgängig</translation>
+    </message>
+    <message>
+        <source>Unable to put back date/time for<byte value="xd"/>file %1</source>
+        <translation>Datum/Uhrzeit konnte nicht zurückgesetzt werden für<byte value="xd"/>Datei %1</translation>
+    </message>
+    <message>
+        <source>Left alone, as it is no longer what the change wrote:</source>
+        <translation>Nicht angetastet, da nicht mehr im Zustand nach der Änderung:</translation>
+    </message>
+    <message>
+        <source>file %1: %2</source>
+        <translation>Datei %1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>The record of the last change could not be updated.<byte value="xd"/></source>
+        <translation>Die Aufzeichnung der letzten Änderung konnte nicht aktualisiert werden.<byte value="xd"/></translation>
+    </message>
+</context>
+<context>
+    <name>TWalkProgress</name>
+    <message>
+        <source>%1 of %2 files
+%3</source>
+        <translation>%1 von %2 Dateien
+%3</translation>
     </message>
 </context>
 </TS>

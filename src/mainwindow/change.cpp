@@ -85,9 +85,9 @@ void TMainWindow::MnuFileChangeClick()
 QString TMainWindow::changeDetails(
     int selectedCount, TFileDate target, const std::optional<struct timespec>& instant) const
 {
-    const QString targetText = target == 0
-        ? QStringLiteral("(cannot be written)")
-        : DateToText(UnpackFileDate(target)) + QLatin1Char(' ') + TimeToText(UnpackFileDate(target));
+    const QString targetText = target == 0 ? tr("(cannot be written)")
+                                           : DateToText(UnpackFileDate(target)) + QLatin1Char(' ')
+            + TimeToText(UnpackFileDate(target));
     // Read through the folder the walk will write, checked to be the one
     // listed. A folder that fails gives no details: the walk reports it once
     // the question is answered, as it would without them.
@@ -111,8 +111,9 @@ QString TMainWindow::changeDetails(
             continue;
         }
         ++listed;
-        const std::optional<TFileTime> now = ReadFileTimeAt(folder->Descriptor(), FileListBox->Item(i));
-        QString current = QStringLiteral("(no date)");
+        const std::optional<TFileTime> now
+            = ReadFileTimeAt(folder->Descriptor(), FileListBox->Item(i));
+        QString current = tr("(no date)");
         if (now) {
             auto known = worded.constFind(now->fileDate);
             if (known == worded.constEnd()) {
@@ -123,11 +124,11 @@ QString TMainWindow::changeDetails(
             current = *known;
         }
         const bool same = now && instant && SameTime(now->instant, *instant);
-        lines.append(FileListBox->ItemText(i) + QStringLiteral(": ") + current
-            + (same ? QStringLiteral(" (no change)") : QStringLiteral(" -> ") + targetText));
+        lines.append(same ? tr("%1: %2 (no change)").arg(FileListBox->ItemText(i), current)
+                          : tr("%1: %2 -> %3").arg(FileListBox->ItemText(i), current, targetText));
     }
     if (more > 0)
-        lines.append(QStringLiteral("and %1 more files").arg(more));
+        lines.append(tr("and %1 more files").arg(more));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -157,12 +158,13 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     TJournalWriter journal;
     bool journaled = false;
     if (time) {
-        const int error = journal.Begin(JournalFolder(), journalOf(folder.Descriptor(), considered, *time));
+        const int error
+            = journal.Begin(JournalFolder(), journalOf(folder.Descriptor(), considered, *time));
         journaled = error == 0;
         if (!journaled) {
             cursor.Hide();
-            if (MessageDlg(QStringLiteral("This change could not be undone:\r")
-                        + FailureReasonText(error) + QStringLiteral("\rChange anyway?"),
+            if (MessageDlg(tr("This change could not be undone:\r%1\rChange anyway?")
+                               .arg(FailureReasonText(error)),
                     TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
                     TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
                 != mrOk)
@@ -175,7 +177,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
             journal.SetState(entry, state);
     };
 
-    TWalkProgress progress(QStringLiteral("Change Date/Time"), int(considered.size()), this);
+    TWalkProgress progress(tr("Change Date/Time"), int(considered.size()), this);
     for (int k = 0; k < considered.size(); ++k) {
         const int i = considered.at(k);
         if (!progress.Step(k, [&] { return FileListBox->ItemText(i); }))
@@ -189,8 +191,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         mark(k, TJournalState::Failed);
         cursor.Hide();
         const TModalResult go = MessageDlg(
-            FailedFileText(QStringLiteral("Unable to change date/time for"),
-                FileListBox->ItemText(i),
+            FailedFileText(tr("Unable to change date/time for\rfile %1"), FileListBox->ItemText(i),
                 ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i))),
             TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
             TMsgDlgBtn::OK, TMsgDlgBtn::Abort);

@@ -14,8 +14,9 @@
 // otherwise a file without any write bit.
 int ReportedCause(int cause, int folder, const QByteArray& name);
 
-// The failed-file box's text: the design's lines, then the reason.
-QString FailedFileText(const QString& firstLine, const QString& itemText, int cause);
+// The failed-file box's text: its lines (with %1 for the file), then the
+// reason on a line of its own.
+QString FailedFileText(const QString& text, const QString& itemText, int cause);
 
 // Opens with OpenFileForTimeAt, checks the opened file is still the one the
 // request expects, writes the exact time and reads it back.

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 
 #include "filetime/failurereason.h"
@@ -37,7 +38,8 @@ QString instantText(const struct timespec& instant)
 
 QString fileWords(int count)
 {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    return count == 1 ? QCoreApplication::translate("TMainWindow", "1 file")
+                      : QCoreApplication::translate("TMainWindow", "%1 files").arg(count);
 }
 
 QString entryText(const TJournalEntry& entry)
@@ -61,10 +63,9 @@ int ReportedCause(int cause, int folder, const QByteArray& name)
     return cause;
 }
 
-QString FailedFileText(const QString& firstLine, const QString& itemText, int cause)
+QString FailedFileText(const QString& text, const QString& itemText, int cause)
 {
-    return firstLine + QStringLiteral("\rfile ") + itemText + QLatin1Char('\r')
-        + FailureReasonText(cause);
+    return text.arg(itemText) + QLatin1Char('\r') + FailureReasonText(cause);
 }
 
 int WriteExactTimeChecked(const TExactTimeRequest& request)
@@ -97,8 +98,8 @@ void TMainWindow::MnuFileUndoClick()
             // A journal that does not decode can never be undone; one that
             // cannot be read now may be later.
             const bool broken = load.error == 0;
-            MessageDlg(QStringLiteral("The record of the last change cannot be read.\r")
-                    + (broken ? QStringLiteral("It is removed.") : FailureReasonText(load.error)),
+            MessageDlg(tr("The record of the last change cannot be read.\r")
+                    + (broken ? tr("It is removed.") : FailureReasonText(load.error)),
                 TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
                 TMsgDlgBtn::OK);
             if (broken)
@@ -113,10 +114,9 @@ void TMainWindow::MnuFileUndoClick()
     const QByteArray folder = last.entries.isEmpty() ? QByteArray() : last.entries.first().folder;
     const QString written
         = last.entries.isEmpty() ? QString() : instantText(last.entries.first().writtenTime);
-    const QString question = QStringLiteral("Undo the last change for ") + fileWords(count)
-        + QStringLiteral(" of\r") + QFile::decodeName(folder)
-        + QStringLiteral("\rmade at ") + instantText(last.changeTime)
-        + QStringLiteral(" (to: ") + written + QStringLiteral(")?");
+    const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
+                                 .arg(fileWords(count), QFile::decodeName(folder),
+                                     instantText(last.changeTime), written);
     if (MessageDlg(question, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
             TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
         != mrOk)
@@ -126,8 +126,8 @@ void TMainWindow::MnuFileUndoClick()
     TJournal journal;
     const int openError = recorder.OpenLast(journalFolder, journal);
     if (openError != 0) {
-        MessageDlg(QStringLiteral("The record of the last change cannot be read.\r")
-                + FailureReasonText(openError),
+        MessageDlg(
+            tr("The record of the last change cannot be read.\r") + FailureReasonText(openError),
             TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
         UpdateUndoItems();
         return;
@@ -135,7 +135,7 @@ void TMainWindow::MnuFileUndoClick()
     // The plan of the journal as opened: another program may have changed a
     // file since the question.
     const QList<TUndoAction> plan = PlanUndo(journal);
-    TWalkProgress progress(QStringLiteral("Undo Last Change"), int(plan.size()), this);
+    TWalkProgress progress(tr("Undo Last Change"), int(plan.size()), this);
     int done = 0;
     const auto write = [&](const TExactTimeRequest& request) {
         if (!progress.Step(done++, [&] { return QFile::decodeName(request.name); }))
@@ -145,7 +145,8 @@ void TMainWindow::MnuFileUndoClick()
     const auto askGoOn = [](const TJournalEntry& entry, int cause) {
         if (cause == causeCancelled)
             return false;
-        return MessageDlg(FailedFileText(QStringLiteral("Unable to put back date/time for"),
+        return MessageDlg(FailedFileText(QCoreApplication::translate("TMainWindow",
+                                             "Unable to put back date/time for\rfile %1"),
                               entryText(entry), cause),
                    TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
                    TMsgDlgBtn::OK, TMsgDlgBtn::Abort)
@@ -155,14 +156,17 @@ void TMainWindow::MnuFileUndoClick()
     const int finishError = recorder.Finish();
 
     if (!report.leftAlone.isEmpty()) {
-        QString text = QStringLiteral("Left alone, as it is no longer what the change wrote:");
+        QString text = tr("Left alone, as it is no longer what the change wrote:");
         for (int i = 0; i < report.leftAlone.size() && i < ReportLines; ++i) {
             const TUndoOutcome& outcome = report.leftAlone.at(i);
-            text += QStringLiteral("\rfile ") + entryText(journal.entries.at(outcome.index))
-                + QStringLiteral(": ") + FailureReasonText(outcome.cause);
+            text += QLatin1Char('\r')
+                + tr("file %1: %2")
+                      .arg(entryText(journal.entries.at(outcome.index)),
+                          FailureReasonText(outcome.cause));
         }
         if (report.leftAlone.size() > ReportLines)
-            text += QStringLiteral("\rand %1 more").arg(report.leftAlone.size() - ReportLines);
+            text
+                += QLatin1Char('\r') + tr("and %1 more").arg(report.leftAlone.size() - ReportLines);
         MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
             TMsgDlgBtn::OK, TMsgDlgBtn::OK);
     }
@@ -170,7 +174,7 @@ void TMainWindow::MnuFileUndoClick()
     if (report.finished() && finishError == 0) {
         RemoveJournal(journalFolder);
     } else if (journalError != 0) {
-        MessageDlg(QStringLiteral("The record of the last change could not be updated.\r")
+        MessageDlg(tr("The record of the last change could not be updated.\r")
                 + FailureReasonText(journalError),
             TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
     }

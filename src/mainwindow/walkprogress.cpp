@@ -42,8 +42,10 @@ bool TWalkProgress::step(int done, const QString& name)
         m_dialog->show();
     }
     m_dialog->setValue(done);
-    m_dialog->setLabelText(
-        QStringLiteral("%1 of %2 files\n%3").arg(done).arg(m_total).arg(name));
+    m_dialog->setLabelText(QCoreApplication::translate("TWalkProgress", "%1 of %2 files\n%3")
+                               .arg(done)
+                               .arg(m_total)
+                               .arg(name));
     QCoreApplication::processEvents();
     m_cancelled = m_dialog->wasCanceled();
     m_nextRefresh = m_clock.elapsed() + RefreshInterval.count();

@@ -224,7 +224,12 @@ private slots:
         };
         Enqueue(buttonsThen(QStringLiteral("Abbrechen")));
         window.MnuFileChange->trigger();
-        QCOMPARE(buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Abbrechen") }));
+        // The answers, then Qt's own button for the details, in German too.
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(
+            buttons.mid(0, 2), (QStringList { QStringLiteral("OK"), QStringLiteral("Abbrechen") }));
+        QVERIFY2(buttons.at(2).startsWith(QStringLiteral("Details einblenden")),
+            qPrintable(buttons.at(2)));
         QCOMPARE(ShownMessages().size(), 1);
         QVERIFY2(ShownMessages().first().startsWith(
                      QStringLiteral("Bestätigen: Datum/Uhrzeit ändern für alle Dateien\rauf: ")),
@@ -241,7 +246,8 @@ private slots:
         // The pickers then follow the vanished file: the date's error, German too.
         QVERIFY2(ShownMessages().size() == 3, qPrintable(ShownMessages().join(u'|')));
         QCOMPARE(ShownMessages().at(1),
-            QStringLiteral("Fehler: Datum/Uhrzeit konnte nicht geändert werden für\rDatei a.txt"));
+            QStringLiteral("Fehler: Datum/Uhrzeit konnte nicht geändert werden für\rDatei a.txt"
+                           "\rDie Datei ist nicht mehr da."));
         QCOMPARE(buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("&Abbrechen") }));
         QCOMPARE(ShownMessages().at(2), QStringLiteral("Stampkin: Ungültiges Datum."));
     }
