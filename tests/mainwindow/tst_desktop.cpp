@@ -29,13 +29,6 @@ QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, mi, s));
 }
 
-void makeThree(WindowFixture& fixture)
-{
-    fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10, 0, 0));
-    fixture.MakeFile(QStringLiteral("b.txt"), local(1999, 3, 2, 11, 0, 0));
-    fixture.MakeFile(QStringLiteral("c.txt"), local(2003, 7, 4, 12, 0, 0));
-}
-
 void writeSettings(WindowFixture& fixture, const QString& position)
 {
     QFile file(fixture.IniPath());
@@ -142,7 +135,7 @@ private Q_SLOTS:
     void enterOnExit()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         window.GrpSetTo->SetItemIndex(smLowest);
@@ -158,7 +151,7 @@ private Q_SLOTS:
     void rightClickOpensPopupOnly()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         TFileListBox* list = window.FileListBox;
@@ -195,7 +188,7 @@ private Q_SLOTS:
     void clickBelowLastFile()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         TFileListBox* list = window.FileListBox;
@@ -218,7 +211,7 @@ private Q_SLOTS:
     void shortcutRunsFileMenuOpening()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         QSignalSpy opened(window.MnuFile, &QMenu::aboutToShow);
@@ -252,7 +245,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, keys);
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         window.FileListBox->setFocus(Qt::OtherFocusReason);
@@ -426,7 +419,7 @@ private Q_SLOTS:
     void modeGroupArrowsWrap()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
         window.GrpSetTo->SetItemIndex(smHighest);

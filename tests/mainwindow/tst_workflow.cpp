@@ -28,14 +28,6 @@ QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, mi, s));
 }
 
-// The three files of the design's example, listed as a, b, c.
-void makeThree(WindowFixture& fixture)
-{
-    fixture.MakeFile(QStringLiteral("a.txt"), local(2001, 5, 1, 10, 0, 0));
-    fixture.MakeFile(QStringLiteral("b.txt"), local(1999, 3, 2, 11, 0, 0));
-    fixture.MakeFile(QStringLiteral("c.txt"), local(2003, 7, 4, 12, 0, 0));
-}
-
 QDateTime shown(const TMainWindow& window)
 {
     return QDateTime(window.DatePicker->date(), window.TimePicker->time());
@@ -65,7 +57,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QDateTime, expected);
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         QCOMPARE(window.FileListBox->Count(), 3);
         if (selectFirstAndThird) {
@@ -97,7 +89,7 @@ private Q_SLOTS:
     void deletedCurrentFileKeepsThePickers()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         window.GrpSetTo->SetItemIndex(smSpecified);
         const QDateTime before = shown(window);
@@ -122,7 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, withFiles);
         WindowFixture fixture;
         if (withFiles)
-            makeThree(fixture);
+            fixture.MakeThree();
         TDateTime now = At(2024, 2, 3, 4, 5, 6);
         SetClock([&now] { return now; });
         TMainWindow& window = fixture.Open();
@@ -147,7 +139,7 @@ private Q_SLOTS:
     void nowFollowsTheClock()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TDateTime now = At(2024, 2, 3, 23, 59, 58);
         SetClock([&now] { return now; });
         TMainWindow& window = fixture.Open();
@@ -206,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selected);
         QFETCH(QString, words);
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         for (int index : selected)
             window.FileListBox->SetSelected(index, true);
@@ -238,7 +230,7 @@ private Q_SLOTS:
     void questionDetails()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         fixture.MakeFile(QStringLiteral("d.txt"), local(2000, 2, 14, 8, 30, 0));
         TMainWindow& window = fixture.Open();
         for (int index : { 0, 1, 3 })
@@ -306,7 +298,7 @@ private Q_SLOTS:
     {
         QFETCH(int, way);
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         window.GrpSetTo->SetItemIndex(smNow);
         const Answer ways[]
@@ -321,7 +313,7 @@ private Q_SLOTS:
     void nothingToDo()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         window.MnuFileChangeClick(); // No Change
         QVERIFY(ShownMessages().isEmpty());
@@ -347,7 +339,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, thirdChanged);
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         QCOMPARE(
             ::chmod(QFile::encodeName(fixture.Path(QStringLiteral("b.txt"))).constData(), 0444), 0);
         TMainWindow& window = fixture.Open();
@@ -446,7 +438,7 @@ private Q_SLOTS:
     void maskCommands()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         fixture.MakeFile(QStringLiteral("d.log"), local(2004, 1, 1));
         TMainWindow& window = fixture.Open();
         QCOMPARE(window.FileListBox->Count(), 4);
@@ -518,7 +510,7 @@ private Q_SLOTS:
     void selectAllKeepsTheSuggestion()
     {
         WindowFixture fixture;
-        makeThree(fixture);
+        fixture.MakeThree();
         TMainWindow& window = fixture.Open();
         window.FileListBox->SetSelected(0, true);
         window.GrpSetTo->SetItemIndex(smLowest);

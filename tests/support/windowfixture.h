@@ -77,6 +77,14 @@ public:
         file.close();
         SetTime(name, modified);
     }
+    // The three files of the usual example, listed as a, b, c: the lowest
+    // date is b's, the highest c's.
+    void MakeThree()
+    {
+        MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        MakeFile(QStringLiteral("b.txt"), QDateTime(QDate(1999, 3, 2), QTime(11, 0)));
+        MakeFile(QStringLiteral("c.txt"), QDateTime(QDate(2003, 7, 4), QTime(12, 0)));
+    }
     void SetTime(const QString& name, const QDateTime& modified)
     {
         struct timespec times[2]
