@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
+#include <openssl/sha.h>
+
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -43,23 +44,46 @@ const char* const LastName = "last-change.journal";
 const char* const NextName = "next-change.journal";
 const char* const TemporaryPattern = ".next-change.XXXXXX";
 
-template <typename T> void put(QByteArray& out, T value)
-{
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, sizeof(T));
-}
+// Writes forward into a buffer already of the right size.
+class TWriter {
+public:
+    explicit TWriter(char* data)
+        : m_position(data)
+    {
+    }
+    template <typename T> void put(T value)
+    {
+        qToLittleEndian(value, m_position);
+        m_position += sizeof(T);
+    }
+    void putRaw(const char* bytes, size_t size)
+    {
+        std::memcpy(m_position, bytes, size);
+        m_position += size;
+    }
+    void putBytes(const QByteArray& bytes)
+    {
+        put<quint32>(static_cast<quint32>(bytes.size()));
+        putRaw(bytes.constData(), size_t(bytes.size()));
+    }
+    void putTime(const struct timespec& time)
+    {
+        put<qint64>(time.tv_sec);
+        put<quint32>(static_cast<quint32>(time.tv_nsec));
+    }
+    void skip(qsizetype size) { m_position += size; }
+    char* position() const { return m_position; }
 
-void putBytes(QByteArray& out, const QByteArray& bytes)
-{
-    put<quint32>(out, static_cast<quint32>(bytes.size()));
-    out.append(bytes);
-}
+private:
+    char* m_position;
+};
 
-void putTime(QByteArray& out, const struct timespec& time)
+// OpenSSL's, not Qt's: it uses the processor's SHA instructions where there
+// are any, several times faster over the megabytes of a large Change.
+void sha256(const char* data, qsizetype size, char* digest)
 {
-    put<qint64>(out, time.tv_sec);
-    put<quint32>(out, static_cast<quint32>(time.tv_nsec));
+    ::SHA256(reinterpret_cast<const unsigned char*>(data), size_t(size),
+        reinterpret_cast<unsigned char*>(digest));
 }
 
 // Reads forward through the records; every read checks the bounds first.
@@ -218,28 +242,33 @@ bool SameTime(const struct timespec& a, const struct timespec& b)
 
 QByteArray EncodeJournal(const TJournal& journal)
 {
-    QByteArray records;
-    for (const TJournalEntry& entry : journal.entries) {
-        put<quint64>(records, entry.device);
-        put<quint64>(records, entry.inode);
-        putTime(records, entry.formerTime);
-        putTime(records, entry.writtenTime);
-        putBytes(records, entry.folder);
-        putBytes(records, entry.name);
-    }
-    QByteArray out;
-    out.reserve(HeaderSize + records.size() + ChecksumSize + journal.entries.size());
-    out.append(Magic, sizeof Magic);
-    put<quint32>(out, Version);
-    put<quint32>(out, 0);
-    put<quint64>(out, quint64(journal.entries.size()));
-    put<quint64>(out, quint64(records.size()));
-    putTime(out, journal.changeTime);
-    put<quint32>(out, 0);
-    out.append(records);
-    out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+    // Sized first and filled in place: a Change of many files journals
+    // megabytes, which growing by appends would copy again and again.
+    qsizetype recordsSize = 0;
     for (const TJournalEntry& entry : journal.entries)
-        out.append(char(entry.state));
+        recordsSize += RecordFixedSize + entry.folder.size() + entry.name.size();
+    const qsizetype count = journal.entries.size();
+    QByteArray out(HeaderSize + recordsSize + ChecksumSize + count, Qt::Uninitialized);
+    TWriter writer(out.data());
+    writer.putRaw(Magic, sizeof Magic);
+    writer.put<quint32>(Version);
+    writer.put<quint32>(0);
+    writer.put<quint64>(quint64(count));
+    writer.put<quint64>(quint64(recordsSize));
+    writer.putTime(journal.changeTime);
+    writer.put<quint32>(0);
+    for (const TJournalEntry& entry : journal.entries) {
+        writer.put<quint64>(entry.device);
+        writer.put<quint64>(entry.inode);
+        writer.putTime(entry.formerTime);
+        writer.putTime(entry.writtenTime);
+        writer.putBytes(entry.folder);
+        writer.putBytes(entry.name);
+    }
+    sha256(out.constData(), HeaderSize + recordsSize, writer.position());
+    writer.skip(ChecksumSize);
+    for (const TJournalEntry& entry : journal.entries)
+        writer.put<quint8>(quint8(entry.state));
     return out;
 }
 
@@ -274,9 +303,9 @@ TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
         return TJournalDecodeError::Truncated;
 
     const qsizetype checked = HeaderSize + qsizetype(recordsSize);
-    if (QCryptographicHash::hash(
-            QByteArrayView(bytes.constData(), checked), QCryptographicHash::Sha256)
-        != bytes.mid(checked, ChecksumSize))
+    char digest[ChecksumSize];
+    sha256(bytes.constData(), checked, digest);
+    if (std::memcmp(digest, bytes.constData() + checked, ChecksumSize) != 0)
         return TJournalDecodeError::ChecksumMismatch;
 
     TReader records(bytes.constData() + HeaderSize, qsizetype(recordsSize));

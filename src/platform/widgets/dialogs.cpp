@@ -136,12 +136,15 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
         QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!details.isEmpty()) {
-        box.setDetailedText(details);
-        // One line a file, wide enough to read a name with both times.
+        // One line a file, wide enough to read a name with both times. The
+        // wrap mode is set while the text edit is still empty: set after the
+        // text, it lays out every line a second time.
+        box.setDetailedText(QStringLiteral(" "));
         if (auto* lines = box.findChild<QTextEdit*>()) {
             lines->setLineWrapMode(QTextEdit::NoWrap);
             lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 64);
         }
+        box.setDetailedText(details);
     }
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
