@@ -7,7 +7,10 @@
 // time and a file of the journal's size written, fsync'ed and renamed into a
 // synced folder; after the first file one more rename and folder sync (the
 // previous journal stays until a file is changed); at the end the files'
-// state bytes written and synced once. Beside it the ratio to GNU
+// state bytes written and synced once. The question's details, which show
+// the current time of the first files, cost a stat of each of them before
+// all this: the journal cannot take its former times from there, as the
+// question may be answered long after it was asked. Beside it the ratio to GNU
 // touch setting the same time on the same files, started as a process of
 // its own with the names as its arguments (more processes only where one
 // argument list would be too long).
@@ -187,6 +190,9 @@ bool BenchChange(const TBenchFolders& folders)
         bool ok = true;
         const double ms = TimeMs([&] {
             const int opened = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat shown { };
+            for (qsizetype i = 0; i < names.size() && i < TMainWindow::DetailLines; ++i)
+                ok = ::fstatat(opened, names.at(i).constData(), &shown, 0) == 0 && ok;
             const int journalFd = journalFloor(opened, names, journalFolder, journalSize);
             bool first = true;
             for (const QByteArray& name : names) {
