@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +83,7 @@ private slots:
     void cleanup();
 
     void encodedJournalDecodesToTheSame();
+    void encodedBytesAreTheFileLayout();
     void damagedJournalIsRefused_data();
     void damagedJournalIsRefused();
     void everyTruncationAndBitFlipIsRefused();
@@ -123,6 +126,33 @@ void TestJournal::encodedJournalDecodesToTheSame()
 
     QCOMPARE(DecodeJournal(EncodeJournal(TJournal()), decoded), TJournalDecodeError::None);
     QVERIFY(decoded.entries.isEmpty());
+}
+
+// Byte for byte, so that a journal written by an earlier build still
+// decodes: built here field by field, its checksum by another SHA-256.
+void TestJournal::encodedBytesAreTheFileLayout()
+{
+    const auto le = [](auto value) {
+        QByteArray bytes(sizeof value, Qt::Uninitialized);
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto time = [&](const struct timespec& t) {
+        return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec));
+    };
+    const TJournal journal = sampleJournal();
+    QByteArray records;
+    for (const TJournalEntry& entry : journal.entries)
+        records += le(entry.device) + le(entry.inode) + time(entry.formerTime)
+            + time(entry.writtenTime) + le(quint32(entry.folder.size())) + entry.folder
+            + le(quint32(entry.name.size())) + entry.name;
+    QByteArray expected = QByteArray("SKJOURNL") + le(quint32(1)) + le(quint32(0))
+        + le(quint64(journal.entries.size())) + le(quint64(records.size()))
+        + time(journal.changeTime) + le(quint32(0)) + records;
+    expected += QCryptographicHash::hash(expected, QCryptographicHash::Sha256);
+    for (const TJournalEntry& entry : journal.entries)
+        expected += char(entry.state);
+    QCOMPARE(EncodeJournal(journal).toHex(), expected.toHex());
 }
 
 void TestJournal::damagedJournalIsRefused_data()
