@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-l10n-tools
-    qt6-gtk-platformtheme qt6-translations-l10n libssl-dev
+    qt6-gtk-platformtheme qt6-translations-l10n
     fonts-liberation fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/sha.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -78,12 +78,12 @@ private:
     char* m_position;
 };
 
-// OpenSSL's, not Qt's: it uses the processor's SHA instructions where there
-// are any, several times faster over the megabytes of a large Change.
 void sha256(const char* data, qsizetype size, char* digest)
 {
-    ::SHA256(reinterpret_cast<const unsigned char*>(data), size_t(size),
-        reinterpret_cast<unsigned char*>(digest));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(data, size));
+    const QByteArray result = hash.result();
+    std::memcpy(digest, result.constData(), size_t(result.size()));
 }
 
 // Reads forward through the records; every read checks the bounds first.
