@@ -138,6 +138,25 @@ int journalFloor(int folder, const QList<QByteArray>& names, const QByteArray& j
     syncFolder(journalFolder);
     return fd;
 }
+// Change through the window to the target, its question answered OK; the
+// time of the command alone. One question and no error, and the first and
+// last file holding the target, show that every file was changed.
+double timedChange(TMainWindow& window, int folder, const QByteArray& firstFile,
+    const QByteArray& lastFile, qint64 target)
+{
+    const TDateTime value = *LocalDateTimeOf(target, 0);
+    window.GrpSetTo->SetItemIndex(smSpecified);
+    window.DatePicker->SetDateTime(value);
+    window.TimePicker->SetDateTime(value);
+    ModalTestHooks::Clear();
+    ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+    const double ms = TimeMs([&] { window.MnuFileChangeClick(); });
+    Require(ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
+        QStringLiteral("the Change command reported an error"));
+    Require(hasTime(folder, firstFile, target) && hasTime(folder, lastFile, target),
+        QStringLiteral("the Change command set another time"));
+    return ms;
+}
 } // namespace
 
 bool BenchChange(const TBenchFolders& folders)
@@ -158,22 +177,8 @@ bool BenchChange(const TBenchFolders& folders)
     };
 
     int run = 0;
-    const auto subject = [&] {
-        const qint64 target = Targets[run++ % 2];
-        const TDateTime value = *LocalDateTimeOf(target, 0);
-        window->GrpSetTo->SetItemIndex(smSpecified);
-        window->DatePicker->SetDateTime(value);
-        window->TimePicker->SetDateTime(value);
-        ModalTestHooks::Clear();
-        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
-        const double ms = TimeMs([&] { window->MnuFileChangeClick(); });
-        // One question and no error: every file was changed.
-        Require(
-            ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
-            QStringLiteral("the Change command reported an error"));
-        Require(changed(target), QStringLiteral("the Change command set another time"));
-        return ms;
-    };
+    const auto subject
+        = [&] { return timedChange(*window, folder, firstFile, lastFile, Targets[run++ % 2]); };
     // The journal the program writes for this walk, for its size only.
     TJournal journal;
     for (const QByteArray& name : names) {
@@ -235,8 +240,7 @@ bool BenchChange(const TBenchFolders& folders)
     const TMedians checked = RunInterleaved(9, subject, checkedFloor);
     const TMedians touched = RunInterleaved(9, subject, touch);
     ::close(folder);
-    const bool met
-        = ReportAgainstFloor(QStringLiteral("change %1").arg(SmallCount), checked, 1.15);
+    const bool met = ReportAgainstFloor(QStringLiteral("change %1").arg(SmallCount), checked, 1.15);
     ReportAgainstFloor(QStringLiteral("change %1 against touch").arg(SmallCount), touched, 0);
     return met;
 }
@@ -257,25 +261,13 @@ bool BenchChangeProgress(const TBenchFolders& folders)
 
     int run = 0;
     const auto change = [&](std::chrono::milliseconds showAfter) {
-        const qint64 target = Targets[run++ % 2];
-        const TDateTime value = *LocalDateTimeOf(target, 0);
-        window->GrpSetTo->SetItemIndex(smSpecified);
-        window->DatePicker->SetDateTime(value);
-        window->TimePicker->SetDateTime(value);
-        ModalTestHooks::Clear();
-        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
         TWalkProgress::ShowAfter = showAfter;
-        const double ms = TimeMs([&] { window->MnuFileChangeClick(); });
+        const double ms = timedChange(*window, folder, firstFile, lastFile, Targets[run++ % 2]);
         TWalkProgress::ShowAfter = usualShowAfter;
-        Require(
-            ModalTestHooks::ShownMessages().size() == 1 && ModalTestHooks::UnansweredCount() == 0,
-            QStringLiteral("the Change command reported an error"));
-        Require(hasTime(folder, firstFile, target) && hasTime(folder, lastFile, target),
-            QStringLiteral("the Change command set another time"));
         return ms;
     };
-    const TMedians medians = RunInterleaved(5,
-        [&] { return change(std::chrono::milliseconds(0)); },
+    const TMedians medians = RunInterleaved(
+        5, [&] { return change(std::chrono::milliseconds(0)); },
         [&] { return change(std::chrono::hours(24)); });
     ::close(folder);
     return ReportAgainstFloor(
