@@ -6,8 +6,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-l10n-tools
-    qt6-gtk-platformtheme qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-l10n-tools qt6-tools-dev
+    qt6-wayland qt6-gtk-platformtheme qt6-translations-l10n
     fonts-liberation fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then
@@ -16,6 +16,12 @@ if [[ "${1:-}" == "--test" ]]; then
     # The window tests that need a desktop: an X server, a window manager,
     # real input (tools/desktop.sh) and Qt's xcb platform plugin.
     packages+=(xvfb openbox xdotool x11-utils libqt6gui6 libxcb-cursor0)
+    # The same tests on a headless Wayland compositor, with its keys and pictures.
+    packages+=(sway wtype grim)
+    # Tracing a save's system calls; the Debian package and its checker.
+    packages+=(strace dpkg-dev lintian file)
+    # The photo and video dates are compared with a reader of another make.
+    packages+=(libimage-exiftool-perl)
 fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
 if [[ "${1:-}" == "--icons" ]]; then
