@@ -37,12 +37,6 @@ constexpr qsizetype HeaderSize = 48;
 constexpr qsizetype RecordFixedSize = 48;
 constexpr qsizetype ChecksumSize = 32;
 constexpr long NanosecondsPerSecond = 1000000000;
-// About ten million files of long names; a larger file is not read at all.
-constexpr off_t MaxJournalSize = off_t(1) << 30;
-
-const char* const LastName = "last-change.journal";
-const char* const NextName = "next-change.journal";
-const char* const TemporaryPattern = ".next-change.XXXXXX";
 
 // Writes forward into a buffer already of the right size.
 class TWriter {
@@ -145,94 +139,6 @@ bool isValidState(quint8 state)
     return state <= quint8(TJournalState::PutBack);
 }
 
-QByteArray pathIn(const QByteArray& folder, const char* name)
-{
-    return JoinPath(folder, name);
-}
-
-int writeAllOrErrno(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= written;
-    }
-    return 0;
-}
-
-int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
-{
-    do
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
-    struct stat info;
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (error == 0 && info.st_size > MaxJournalSize)
-        error = EFBIG; // not ours: no Change writes that much
-    if (error != 0) {
-        ::close(fd);
-        fd = -1;
-        return error;
-    }
-    contents.resize(qsizetype(info.st_size));
-    qsizetype have = 0;
-    while (have < contents.size()) {
-        const ssize_t got
-            = ::pread(fd, contents.data() + have, size_t(contents.size() - have), have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            if (error != 0) {
-                ::close(fd);
-                fd = -1;
-                return error;
-            }
-            break; // shrank while reading: decoding finds it truncated
-        }
-        have += got;
-    }
-    contents.truncate(have);
-    return 0;
-}
-
-int syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-
-// Parents too, each new one 0700; an existing one is left as it is.
-int makeFolder(const QByteArray& folder)
-{
-    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
-        const QByteArray part = slash < 0 ? folder : folder.left(slash);
-        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
-            return errno;
-        if (slash < 0)
-            return 0;
-    }
-}
-
-int renameSynced(const QByteArray& folder, const char* from, const char* to)
-{
-    if (::rename(pathIn(folder, from).constData(), pathIn(folder, to).constData()) != 0)
-        return errno;
-    return syncFolder(folder);
-}
 } // namespace
 
 bool SameTime(const struct timespec& a, const struct timespec& b)
@@ -328,133 +234,6 @@ TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
     return TJournalDecodeError::None;
 }
 
-QByteArray JournalFolder()
-{
-    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
-    if (stateHome.startsWith('/'))
-        return stateHome + "/stampkin";
-    QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/'))
-        home = QFile::encodeName(QDir::homePath());
-    return home + "/.local/state/stampkin";
-}
-
-void RecoverJournal(const QByteArray& folder)
-{
-    int fd = -1;
-    QByteArray contents;
-    if (readFile(pathIn(folder, NextName), O_RDONLY, fd, contents) != 0)
-        return;
-    // A writer holds its next journal locked: that Change is still running
-    // (in this program or in another instance of it).
-    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    if (inUse)
-        return;
-    TJournal journal;
-    bool touched = false;
-    if (DecodeJournal(contents, journal) == TJournalDecodeError::None) {
-        for (const TJournalEntry& entry : journal.entries)
-            touched = touched || entry.state != TJournalState::Pending;
-    }
-    if (touched)
-        renameSynced(folder, NextName, LastName);
-    else if (::unlink(pathIn(folder, NextName).constData()) == 0)
-        syncFolder(folder);
-}
-
-TJournalLoad LoadJournal(const QByteArray& folder)
-{
-    RecoverJournal(folder);
-    TJournalLoad load;
-    int fd = -1;
-    QByteArray contents;
-    load.error = readFile(pathIn(folder, LastName), O_RDONLY, fd, contents);
-    if (load.error != 0)
-        return load;
-    ::close(fd);
-    load.decodeError = DecodeJournal(contents, load.journal);
-    return load;
-}
-
-bool JournalExists(const QByteArray& folder)
-{
-    RecoverJournal(folder);
-    struct stat info;
-    return ::lstat(pathIn(folder, LastName).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-int RemoveJournal(const QByteArray& folder)
-{
-    if (::unlink(pathIn(folder, LastName).constData()) != 0)
-        return errno == ENOENT ? 0 : errno;
-    return syncFolder(folder);
-}
-
-TJournalWriter::~TJournalWriter()
-{
-    Finish();
-}
-
-int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
-{
-    Finish();
-    if (const int error = makeFolder(folder))
-        return error;
-    RecoverJournal(folder);
-
-    QByteArray temporary = pathIn(folder, TemporaryPattern);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const QByteArray contents = EncodeJournal(journal);
-    int error = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0)
-        error = writeAllOrErrno(fd, contents.constData(), contents.size());
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), pathIn(folder, NextName).constData()) != 0)
-        error = errno;
-    if (error == 0)
-        error = syncFolder(folder);
-    if (error != 0) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        ::unlink(pathIn(folder, NextName).constData());
-        return error;
-    }
-    m_fd = fd;
-    m_folder = folder;
-    m_count = int(journal.entries.size());
-    m_flagsOffset = quint64(contents.size() - m_count);
-    m_isNext = true;
-    m_lastSync = std::chrono::steady_clock::now();
-    mapStates(quint64(contents.size()));
-    return 0;
-}
-
-int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
-{
-    Finish();
-    RecoverJournal(folder);
-    int fd = -1;
-    QByteArray contents;
-    if (const int error = readFile(pathIn(folder, LastName), O_RDWR, fd, contents))
-        return error;
-    if (DecodeJournal(contents, journal) != TJournalDecodeError::None) {
-        ::close(fd);
-        return EBADMSG;
-    }
-    m_fd = fd;
-    m_folder = folder;
-    m_count = int(journal.entries.size());
-    m_flagsOffset = quint64(contents.size() - m_count);
-    m_isNext = false;
-    m_lastSync = std::chrono::steady_clock::now();
-    mapStates(quint64(contents.size()));
-    return 0;
-}
-
 int TJournalWriter::SetState(int index, TJournalState state)
 {
     if (m_fd < 0 || index < 0 || index >= m_count)
@@ -470,23 +249,8 @@ int TJournalWriter::SetState(int index, TJournalState state)
         if (written != 1)
             return written < 0 ? errno : EIO;
     }
-    if (state == TJournalState::Done && m_isNext)
-        return promote();
     if (std::chrono::steady_clock::now() - m_lastSync >= SyncInterval)
         return Sync();
-    return 0;
-}
-
-// The first file is done: from here the last journal must be this one. Its
-// state bytes go to disk first, so that the moved journal is never older
-// than what it names as done.
-int TJournalWriter::promote()
-{
-    if (const int error = Sync())
-        return error;
-    if (const int error = renameSynced(m_folder, NextName, LastName))
-        return error;
-    m_isNext = false;
     return 0;
 }
 
@@ -516,25 +280,4 @@ int TJournalWriter::Sync()
     if (m_map != nullptr && ::msync(m_map, m_mapLength, MS_SYNC) != 0)
         return errno;
     return ::fdatasync(m_fd) == 0 ? 0 : errno;
-}
-
-int TJournalWriter::Finish()
-{
-    if (m_fd < 0)
-        return 0;
-    int error = Sync();
-    if (m_map != nullptr)
-        ::munmap(m_map, m_mapLength);
-    m_map = nullptr;
-    m_states = nullptr;
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_isNext) {
-        m_isNext = false;
-        const int removeError
-            = ::unlink(pathIn(m_folder, NextName).constData()) == 0 ? syncFolder(m_folder) : errno;
-        if (error == 0)
-            error = removeError;
-    }
-    return error;
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -158,17 +159,26 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     TJournalWriter journal;
     bool journaled = false;
     if (time) {
+        const QByteArray journalFolder = JournalFolder();
         const int error
-            = journal.Begin(JournalFolder(), journalOf(folder.Descriptor(), considered, *time));
+            = journal.Begin(journalFolder, journalOf(folder.Descriptor(), considered, *time));
         journaled = error == 0;
         if (!journaled) {
             cursor.Hide();
-            if (MessageDlg(tr("This change could not be undone:\r%1\rChange anyway?")
-                               .arg(FailureReasonText(error)),
+            const QString where = journalFolder.isEmpty()
+                ? QString()
+                : QFile::decodeName(journalFolder) + QLatin1Char('\r');
+            if (MessageDlg(tr("This change could not be undone: its record cannot be kept in\r"
+                              "%1%2\rUndo Last Change will not be available for it.\r"
+                              "Change anyway?")
+                               .arg(where, JournalReasonText(error)),
                     TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
                     TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
                 != mrOk)
                 return;
+            // Nor may Undo take back the change before this one instead:
+            // its record goes first (removing works on a full disk too).
+            DropJournals(journalFolder);
             cursor.Show();
         }
     }

@@ -84,9 +84,18 @@ int WriteExactTimeChecked(const TExactTimeRequest& request)
 
 void TMainWindow::UpdateUndoItems()
 {
-    const bool undoable = JournalExists(JournalFolder());
-    MnuFileUndo->setEnabled(undoable);
-    PopFilesUndo->setEnabled(undoable);
+    // A journal folder that is not used says why in the items' tips (the
+    // menus show them on disabled items too).
+    const TJournalPresence found = FindJournal(JournalFolder());
+    const bool undoable = found.present;
+    const QString why = found.refusal != 0
+        ? tr("Undo is not available: %1").arg(JournalReasonText(found.refusal))
+        : QString();
+    for (QAction* item : { MnuFileUndo, PopFilesUndo }) {
+        item->setEnabled(undoable);
+        item->setToolTip(why);
+        item->setStatusTip(why);
+    }
 }
 
 void TMainWindow::MnuFileUndoClick()
@@ -96,14 +105,19 @@ void TMainWindow::MnuFileUndoClick()
     if (!load.ok()) {
         if (load.error != ENOENT) {
             // A journal that does not decode can never be undone; one that
-            // cannot be read now may be later.
-            const bool broken = load.error == 0;
-            MessageDlg(tr("The record of the last change cannot be read.\r")
-                    + (broken ? tr("It is removed.") : FailureReasonText(load.error)),
-                TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
-                TMsgDlgBtn::OK);
-            if (broken)
-                RemoveJournal(journalFolder);
+            // cannot be read now may be later, and is kept.
+            QString text = tr("The record of the last change cannot be read.\r");
+            if (load.broken())
+                text += tr("It is removed.");
+            else
+                text += JournalReasonText(load.error);
+            if (load.setAside)
+                text += QLatin1Char('\r') + tr("It is set aside as %1.refused.")
+                    .arg(QFile::decodeName(load.file));
+            MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
+                TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+            if (load.broken())
+                RemoveJournal(journalFolder, load.file);
         }
         UpdateUndoItems();
         return;
@@ -127,7 +141,7 @@ void TMainWindow::MnuFileUndoClick()
     const int openError = recorder.OpenLast(journalFolder, journal);
     if (openError != 0) {
         MessageDlg(
-            tr("The record of the last change cannot be read.\r") + FailureReasonText(openError),
+            tr("The record of the last change cannot be read.\r") + JournalReasonText(openError),
             TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
         UpdateUndoItems();
         return;
@@ -172,7 +186,7 @@ void TMainWindow::MnuFileUndoClick()
     }
     const int journalError = report.journalError != 0 ? report.journalError : finishError;
     if (report.finished() && finishError == 0) {
-        RemoveJournal(journalFolder);
+        RemoveJournal(journalFolder, recorder.FileName());
     } else if (journalError != 0) {
         MessageDlg(tr("The record of the last change could not be updated.\r")
                 + FailureReasonText(journalError),

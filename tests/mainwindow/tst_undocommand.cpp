@@ -293,10 +293,12 @@ private Q_SLOTS:
         blocker.close();
         fixture.ChangeAll(window, { ClickButton(answer) });
         QCOMPARE(ShownMessages().size(), 2);
-        QVERIFY2(ShownMessages().at(1).startsWith(
-                     QStringLiteral("Confirm: This change could not be undone:\r")),
-            qPrintable(ShownMessages().at(1)));
-        QVERIFY(ShownMessages().at(1).endsWith(QStringLiteral("\rChange anyway?")));
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Confirm: This change could not be undone: its record cannot be kept "
+                           "in\r")
+                + fixture.StateFolder()
+                + QStringLiteral("\rA folder on its path is missing or not a folder.\rUndo Last "
+                                 "Change will not be available for it.\rChange anyway?"));
         QCOMPARE(fixture.Exact("b.txt"), answer == "OK" ? Written : FormerB);
         QVERIFY(!UndoFixture::UndoOffered(window));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
@@ -308,7 +310,10 @@ private Q_SLOTS:
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        QFile journal(fixture.StateFolder() + QStringLiteral("/last-change.journal"));
+        const QStringList journals = QDir(fixture.StateFolder())
+                                         .entryList({ QStringLiteral("last-change-*.journal") });
+        QCOMPARE(journals.size(), 1);
+        QFile journal(fixture.StateFolder() + QLatin1Char('/') + journals.at(0));
         QVERIFY(journal.open(QIODevice::ReadWrite));
         QVERIFY(journal.seek(20));
         QVERIFY(journal.write("\xff\xff\xff\xff", 4) == 4);
