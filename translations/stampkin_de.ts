@@ -166,10 +166,6 @@
         <translation>Es gibt keinen Ordner dafür: HOME ist kein absoluter Pfad.</translation>
     </message>
     <message>
-        <source>Permission to write the folder is denied.</source>
-        <translation>Das Schreiben in den Ordner ist nicht erlaubt.</translation>
-    </message>
-    <message>
         <source>The folder is on a read-only volume.</source>
         <translation>Der Ordner liegt auf einem schreibgeschützten Datenträger.</translation>
     </message>
@@ -196,6 +192,10 @@
     <message>
         <source>It is not a regular file.</source>
         <translation>Dies ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The folder&apos;s permissions do not allow it.</source>
+        <translation>Die Rechte des Ordners erlauben es nicht.</translation>
     </message>
 </context>
 <context>

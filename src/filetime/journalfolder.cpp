@@ -298,8 +298,10 @@ int renameToNewSequence(int folderFd, const QByteArray& from, const char* prefix
 {
     quint64 sequence = listFolder(folderFd).highest + 1;
     for (int attempt = 0; attempt < 1000; ++attempt, ++sequence) {
-        to = journalName(prefix, sequence);
-        const int error = renameNoReplace(folderFd, from, to);
+        const QByteArray name = journalName(prefix, sequence);
+        const int error = renameNoReplace(folderFd, from, name);
+        if (error == 0)
+            to = name; // only then: a name taken is another program's journal
         if (error != EEXIST)
             return error;
     }
@@ -466,7 +468,7 @@ QString JournalReasonText(int cause)
         break;
     case EACCES:
     case EPERM:
-        source = QT_TRANSLATE_NOOP("Journal", "Permission to write the folder is denied.");
+        source = QT_TRANSLATE_NOOP("Journal", "The folder's permissions do not allow it.");
         break;
     case EROFS:
         source = QT_TRANSLATE_NOOP("Journal", "The folder is on a read-only volume.");

@@ -422,8 +422,8 @@ private slots:
     {
         QTest::addColumn<int>("cause");
         QTest::addColumn<QString>("text");
-        QTest::newRow("EACCES") << EACCES << "Permission to write the folder is denied.";
-        QTest::newRow("EPERM") << EPERM << "Permission to write the folder is denied.";
+        QTest::newRow("EACCES") << EACCES << "The folder's permissions do not allow it.";
+        QTest::newRow("EPERM") << EPERM << "The folder's permissions do not allow it.";
         QTest::newRow("EROFS") << EROFS << "The folder is on a read-only volume.";
         QTest::newRow("ENOSPC") << ENOSPC << "The disk is full.";
         QTest::newRow("EDQUOT") << EDQUOT << "The disk quota is used up.";
