@@ -107,9 +107,10 @@ struct TJournalLoad {
 };
 
 // A next journal left by a Change that was killed (its lock is gone with its
-// process) is made a last one when one of its files was started, and removed
-// otherwise; a running Change's journal is left alone. Load, Find and a
-// writer's Begin do this first.
+// process) is made the last one when one of its files was started, the older
+// last ones going, and removed otherwise; a running Change's journal is left
+// alone. Load, Find, a writer's Begin and the end of a walk do this first,
+// so the numbers follow the order in which walks ended.
 void RecoverJournal(const QByteArray& folder);
 TJournalLoad LoadJournal(const QByteArray& folder);
 

@@ -314,12 +314,26 @@ bool anyTouched(const TJournal& journal)
         [](const TJournalEntry& entry) { return entry.state != TJournalState::Pending; });
 }
 
+// Removes every last journal numbered below `sequence` that no program
+// holds: an Undo takes back one Change only.
+void removeOlder(int folderFd, quint64 sequence)
+{
+    for (const quint64 older : listFolder(folderFd).last) {
+        if (older < sequence)
+            removeUnheld(folderFd, journalName(LastPrefix, older));
+    }
+}
+
 // The next journals whose Change was killed: made last when one of their
-// files was started, removed otherwise (or when they do not decode).
+// files was started, removed otherwise (or when they do not decode). Every
+// walk that ends recovers first, so the numbers follow the order in which
+// the walks ended, a kill being an end: a killed walk found now ended after
+// every last journal there, and those go.
 void recover(int folderFd)
 {
     const TListing listing = listFolder(folderFd);
     bool changed = false;
+    quint64 newest = 0;
     // Oldest first, so that the newest killed Change ends highest.
     for (auto it = listing.next.crbegin(); it != listing.next.crend(); ++it) {
         const QByteArray name = journalName(NextPrefix, *it);
@@ -345,15 +359,16 @@ void recover(int folderFd)
             continue;
         }
         TJournal journal;
-        if (DecodeJournal(contents, journal) == TJournalDecodeError::None && anyTouched(journal)) {
-            QByteArray last;
-            renameToNewSequence(folderFd, name, LastPrefix, last);
-        } else {
+        QByteArray last;
+        if (DecodeJournal(contents, journal) != TJournalDecodeError::None || !anyTouched(journal))
             ::unlinkat(folderFd, name.constData(), 0);
-        }
+        else if (renameToNewSequence(folderFd, name, LastPrefix, last) == 0)
+            newest = *sequenceOf(last, LastPrefix); // otherwise kept for a later try
         changed = true;
         ::close(fd); // the lock goes only once the name has
     }
+    if (newest != 0)
+        removeOlder(folderFd, newest);
     if (changed)
         syncFolder(folderFd);
 }
@@ -658,18 +673,17 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
 
 // The walk has ended and changed a file: its journal becomes the last, and
 // the older last ones (no program holding them) go, so that Undo takes back
-// this Change and nothing before it. Done while the lock is still held.
+// this Change and nothing before it. Walks killed before this one ended are
+// recovered first, so that they count as older. Done while the lock is
+// still held.
 int TJournalWriter::promote()
 {
+    recover(m_folderFd);
     QByteArray last;
     if (const int error = renameToNewSequence(m_folderFd, m_name, LastPrefix, last))
         return error;
     m_name = last;
-    const quint64 own = *sequenceOf(last, LastPrefix);
-    for (const quint64 sequence : listFolder(m_folderFd).last) {
-        if (sequence != own)
-            removeUnheld(m_folderFd, journalName(LastPrefix, sequence));
-    }
+    removeOlder(m_folderFd, *sequenceOf(last, LastPrefix));
     return syncFolder(m_folderFd);
 }
 

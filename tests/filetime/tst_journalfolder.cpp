@@ -165,6 +165,21 @@ private slots:
         QVERIFY(JournalExists(m_folder));
         QVERIFY(!QFile::exists(QFile::decodeName(m_folder + '/' + LeftoverNext)));
         QCOMPARE(lastChange(m_folder), last);
+        QCOMPARE(namesLike(QStringLiteral("*.journal")).size(), 1); // one level only
+    }
+
+    // A walk killed while another one runs ended before it, if it is found
+    // then: the one that ends after it is the last.
+    void killedWalkBeforeAnotherEnds()
+    {
+        TJournalWriter running;
+        QCOMPARE(running.Begin(m_folder, oneEntryJournal("running")), 0);
+        QCOMPARE(running.SetState(0, TJournalState::Done), 0);
+        QVERIFY(writeBytes(m_folder + "/next-change-00000000000000000000.journal",
+            EncodeJournal(oneEntryJournal("killed", TJournalState::Done))));
+        QCOMPARE(running.Finish(), 0);
+        QCOMPARE(lastChange(m_folder), QByteArray("running"));
+        QCOMPARE(namesLike(QStringLiteral("*.journal")).size(), 1);
     }
 
     // Two programs share the folder. A's walk, held up (its first file
