@@ -254,6 +254,24 @@ int TJournalWriter::SetState(int index, TJournalState state)
     return 0;
 }
 
+// Whether one of the files is marked Done, read back from the file: the
+// states as they are now, whichever way they were written.
+bool TJournalWriter::anyStateDone() const
+{
+    QByteArray states(m_count, char(TJournalState::Pending));
+    qsizetype have = 0;
+    while (have < states.size()) {
+        const ssize_t got = ::pread(m_fd, states.data() + have, size_t(states.size() - have),
+            off_t(m_flagsOffset + quint64(have)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += got;
+    }
+    return states.contains(char(TJournalState::Done));
+}
+
 // The state bytes are a shared mapping of the file when the system allows:
 // a store there is in the page cache at once, as a write would be, for a
 // fraction of a system call's cost, which a Change pays twice per file.

@@ -173,6 +173,7 @@ public:
 
 private:
     int promote();
+    bool anyStateDone() const;
     void mapStates(quint64 fileSize);
 
     int m_fd = -1;

@@ -698,19 +698,7 @@ int TJournalWriter::Finish()
     m_states = nullptr;
     if (m_isNext) {
         m_isNext = false;
-        // The state bytes as they are now, whichever way they were written.
-        QByteArray states(m_count, char(TJournalState::Pending));
-        qsizetype have = 0;
-        while (have < states.size()) {
-            const ssize_t got = ::pread(m_fd, states.data() + have, size_t(states.size() - have),
-                off_t(m_flagsOffset + quint64(have)));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            have += got;
-        }
-        const bool anyDone = states.contains(char(TJournalState::Done));
+        const bool anyDone = anyStateDone();
         const int moveError = anyDone ? promote()
             : ::unlinkat(m_folderFd, m_name.constData(), 0) == 0 ? syncFolder(m_folderFd)
                                                                 : errno;
