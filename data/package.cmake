@@ -27,8 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland plugin for a Wayland session, Qt's own translations for its
 # dialogs, and xdg-open for the about box's links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-Stampkin changes the last-modification date and time of files and leaves
+# The synopsis is the summary above; this is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Stampkin changes the last-modification date and time of files and leaves
 their contents, their access time and their creation time alone. Browse to a
 folder, pick the files, and set them to a date typed in, to the earliest or
 the latest date among them, or to the current time.
