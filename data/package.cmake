@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package: `cpack -G DEB` in a build folder (or the target
-# stampkin_deb) makes stampkin_<version>_<arch>.deb there from what
+# The Debian package: `cpack -G DEB` in a build folder (or its target
+# "package") makes stampkin_<version>_<arch>.deb there from what
 # `cmake --install` installs, under /usr. Its dependencies are the packages
 # of the libraries the executable links (dpkg-shlibdeps); what Qt loads as
 # plugins, or starts, is recommended. Included by the top CMakeLists.txt, as
@@ -37,8 +37,3 @@ Every change is confirmed first and journaled, so that Undo Last Change puts
 each file's former time back, even after a crash.")
 
 include(CPack)
-
-add_custom_target(stampkin_deb
-    COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "Making the Debian package" VERBATIM)

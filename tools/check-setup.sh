@@ -48,7 +48,7 @@ programs=(
 )
 # String literals of the C++ tests that name an installed program but are
 # plain words there, never started.
-not_programs=(cc date file flock id last link locale route size time yes)
+not_programs=(cc date file flock id last link locale route size time ul yes)
 # Qt's programs that are not on PATH: moc and rcc run from libexec, the
 # translation tools from bin.
 program_folders=(/usr/lib/qt6/bin /usr/lib/qt6/libexec)

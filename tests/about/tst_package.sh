@@ -46,7 +46,7 @@ for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
 done
 
 # What it holds: the program as a desktop program, with its manual page.
-dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents.txt"
+dpkg-deb --contents "$deb" | sed 's|^.* \./|/|' >"$work/contents.txt"
 app_id=$(sed -n 's|^/usr/share/applications/\(.*\)\.desktop$|\1|p' "$work/contents.txt")
 [[ -n $app_id ]] || fail "no desktop entry in /usr/share/applications"
 for path in /usr/bin/stampkin /usr/share/man/man1/stampkin.1.gz \
