@@ -229,7 +229,7 @@ while read -r package status is_essential; do
     unset "named_set[$package]"
 done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev} ${Essential}\n' 2>/dev/null)
 for package in "${!named_set[@]}"; do
-    fail "tools/setup-debian.sh names $package, which Debian does not know"
+    fail "tools/setup-debian.sh names $package, which is not installed: run tools/setup-debian.sh --test"
 done
 
 # What the named packages pull in, from one apt-cache call, kept in the first
