@@ -23,6 +23,11 @@
 # start (apt-get, dpkg-query, apt-cache) must be there before anything is
 # installed.
 set -euo pipefail
+# The build folders as given, before the checkout becomes the current folder.
+builds=()
+for build in "$@"; do
+    builds+=("$(realpath -m "$build")")
+done
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
@@ -164,19 +169,18 @@ for program in "${!unlisted[@]}"; do
     checked+=("$path"$'\t'"unlisted:$program")
 done
 
-builds=("$@")
 if ((${#builds[@]} == 0)); then
     for cache in build*/CMakeCache.txt; do
-        [[ -f $cache ]] && builds+=("${cache%/CMakeCache.txt}")
+        [[ -f $cache ]] && builds+=("$checkout/${cache%/CMakeCache.txt}")
     done
 fi
-for build in "${builds[@]}"; do
+for build_path in "${builds[@]}"; do
+    build=${build_path#"$checkout"/}
     cache="$build/CMakeCache.txt"
     if [[ ! -f $cache ]]; then
         fail "$cache does not exist: configure that build folder first"
         continue
     fi
-    build_path=$(realpath "$build")
     while IFS=$'\t' read -r name type value; do
         [[ $value == /* && -e $value ]] || continue
         [[ $name == CMAKE_INSTALL_* ]] && continue
