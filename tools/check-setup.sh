@@ -90,6 +90,7 @@ started_programs() {
             s/\btrap\s+\x27([^\x27]*)\x27[\w\s]*/; $1 ;/g;
             s/"(?:[^"\\]|\\.)*"|\x27[^\x27]*\x27/Q/g;
             s/\b[A-Za-z_]\w*\+?=\([^)]*\)//g;
+            s/\$?\(\((?:[^()]|\([^()]*\))*\)\)/Q/g;
             $skip{$1} = 1 while /^\s*(?:function\s+)?([A-Za-z_][\w-]*)\s*\(\)/g;
             for my $command (split /\$\(|`|&&|\|\||[|;&(){}]/) {
                 $command =~ s/^\s+//;
@@ -181,10 +182,22 @@ for build_path in "${builds[@]}"; do
         fail "$cache does not exist: configure that build folder first"
         continue
     fi
+    # The project's own folders: this checkout and the build folder, and the
+    # ones the cache was made for.
+    own=("$checkout" "$build_path"
+        "$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p; s/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")")
+    mapfile -t own < <(printf '%s\n' "${own[@]}" | grep .)
+    is_own() {
+        local folder
+        for folder in "${own[@]}"; do
+            [[ $1 == "$folder" || $1 == "$folder"/* ]] && return 0
+        done
+        return 1
+    }
     while IFS=$'\t' read -r name type value; do
         [[ $value == /* && -e $value ]] || continue
         [[ $name == CMAKE_INSTALL_* ]] && continue
-        [[ $value == "$checkout" || $value == "$checkout"/* || $value == "$build_path"/* ]] && continue
+        is_own "$value" && continue
         # The packages, pkg-config libraries and programs found, and the
         # compiler and its tools. Other libraries count where they are linked
         # (below): FindOpenGL, say, looks for some that nothing links.
@@ -209,7 +222,7 @@ for build_path in "${builds[@]}"; do
     done < <(sed -nE 's/^([A-Za-z0-9_.+-]+):([A-Z]+)=(.*)$/\1\t\2\t\3/p' "$cache")
     # Every file outside the build that a target is linked with.
     while IFS= read -r linked; do
-        [[ -e $linked && $linked != "$checkout"/* && $linked != "$build_path"/* ]] || continue
+        [[ -e $linked ]] && ! is_own "$linked" || continue
         checked+=("$linked"$'\t'"linked in $build")
     done < <(find "$build" -name link.txt -exec cat {} + | tr -s ' \t' '\n\n' | grep '^/' | sort -u)
 done
