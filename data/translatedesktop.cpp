@@ -155,8 +155,8 @@ bool translateMetainfo(const QString& input, const QList<Catalogue>& catalogues,
         for (const auto& [language, text] : translations) {
             output += QLatin1Char('\n') + element.captured(1) + QLatin1Char('<')
                 + element.captured(2) + QLatin1String(" xml:lang=\"") + language
-                + QLatin1String("\">") + xmlText(text) + QLatin1String("</")
-                + element.captured(2) + QLatin1Char('>');
+                + QLatin1String("\">") + xmlText(text) + QLatin1String("</") + element.captured(2)
+                + QLatin1Char('>');
         }
     }
     output += input.mid(done);

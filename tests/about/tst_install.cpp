@@ -252,8 +252,7 @@ private slots:
             << dataDir() + QStringLiteral("/stampkin/translations/stampkin_de.qm") << 0;
         QTest::newRow("manual page")
             << fromUtf8(Expected::ManDir) + QStringLiteral("/man1/stampkin.1.gz") << 0;
-        QTest::newRow("copyright")
-            << dataDir() + QStringLiteral("/doc/stampkin/copyright") << 0;
+        QTest::newRow("copyright") << dataDir() + QStringLiteral("/doc/stampkin/copyright") << 0;
         QTest::newRow("scalable icon")
             << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg") << 0;
         for (int size : { 16, 32, 48, 64, 128, 256 }) {
