@@ -183,8 +183,8 @@ int openJournal(int folderFd, const QByteArray& name, int access, int& fd, struc
     if (!S_ISREG(info.st_mode))
         return causeNotRegularFile;
     do
-        fd = ::openat(folderFd, name.constData(),
-            access | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(
+            folderFd, name.constData(), access | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno == ELOOP ? causeNotRegularFile : errno;
@@ -238,7 +238,8 @@ int readAll(int fd, qsizetype size, QByteArray& contents)
 // but one may have been removed and made anew since it was opened.
 bool stillNamed(int folderFd, const QByteArray& name, int fd)
 {
-    struct stat named { }, opened { };
+    struct stat named {
+    }, opened {};
     return ::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev
         && named.st_ino == opened.st_ino;
@@ -699,9 +700,9 @@ int TJournalWriter::Finish()
     if (m_isNext) {
         m_isNext = false;
         const bool anyDone = anyStateDone();
-        const int moveError = anyDone ? promote()
+        const int moveError = anyDone                            ? promote()
             : ::unlinkat(m_folderFd, m_name.constData(), 0) == 0 ? syncFolder(m_folderFd)
-                                                                : errno;
+                                                                 : errno;
         if (error == 0)
             error = moveError;
     }

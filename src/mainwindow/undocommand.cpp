@@ -112,10 +112,10 @@ void TMainWindow::MnuFileUndoClick()
             else
                 text += JournalReasonText(load.error);
             if (load.setAside)
-                text += QLatin1Char('\r') + tr("It is set aside as %1.refused.")
-                    .arg(QFile::decodeName(load.file));
-            MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
-                TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+                text += QLatin1Char('\r')
+                    + tr("It is set aside as %1.refused.").arg(QFile::decodeName(load.file));
+            MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
+                TMsgDlgBtn::OK);
             if (load.broken())
                 RemoveJournal(journalFolder, load.file);
         }

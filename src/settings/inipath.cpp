@@ -32,12 +32,12 @@ bool isInstalledFolder(const QByteArray& folder)
 {
     const QByteArray here = CanonicalLocalPath(folder);
     const QByteArray home = HomeFolder();
-    const QByteArray installed[] = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR),
-        QByteArrayLiteral("/usr/bin"), QByteArrayLiteral("/usr/sbin"),
-        QByteArrayLiteral("/usr/local/bin"), QByteArrayLiteral("/usr/local/sbin"),
-        QByteArrayLiteral("/usr/games"), QByteArrayLiteral("/usr/local/games"),
-        QByteArrayLiteral("/bin"), QByteArrayLiteral("/sbin"),
-        home.isEmpty() ? QByteArray() : home + "/.local/bin" };
+    const QByteArray installed[]
+        = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR), QByteArrayLiteral("/usr/bin"),
+              QByteArrayLiteral("/usr/sbin"), QByteArrayLiteral("/usr/local/bin"),
+              QByteArrayLiteral("/usr/local/sbin"), QByteArrayLiteral("/usr/games"),
+              QByteArrayLiteral("/usr/local/games"), QByteArrayLiteral("/bin"),
+              QByteArrayLiteral("/sbin"), home.isEmpty() ? QByteArray() : home + "/.local/bin" };
     for (const QByteArray& candidate : installed) {
         if (!candidate.isEmpty() && CanonicalLocalPath(candidate) == here)
             return true;

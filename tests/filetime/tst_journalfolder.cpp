@@ -64,7 +64,8 @@ int finishedChange(const QByteArray& folder, const QByteArray& name)
 QByteArray lastChange(const QByteArray& folder)
 {
     const TJournalLoad load = LoadJournal(folder);
-    return load.ok() ? load.journal.entries.value(0).name : "error " + QByteArray::number(load.error);
+    return load.ok() ? load.journal.entries.value(0).name
+                     : "error " + QByteArray::number(load.error);
 }
 
 const char* const LeftoverNext = "next-change-00000000000000000005.journal";
@@ -76,9 +77,9 @@ class TestJournalFolder : public QObject {
     bool isRoot() const { return ::geteuid() == 0; }
     QStringList names() const
     {
-        QStringList list = QDir(QFile::decodeName(m_folder))
-                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                   | QDir::NoDotAndDotDot);
+        QStringList list
+            = QDir(QFile::decodeName(m_folder))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         list.sort();
         return list;
     }

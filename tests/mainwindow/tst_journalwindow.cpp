@@ -163,9 +163,13 @@ private Q_SLOTS:
         const QByteArray folder = QFile::encodeName(fixture.StateFolder());
         QVERIFY(QDir().mkpath(fixture.StateFolder()));
         QCOMPARE(::mkfifo((folder + "/next-change.journal").constData(), 0600), 0);
-        QCOMPARE(::mkfifo((folder + "/next-change-00000000000000000001.journal").constData(), 0600), 0);
-        QCOMPARE(::mkfifo((folder + "/last-change-00000000000000000002.journal").constData(), 0600), 0);
-        QCOMPARE(::symlink("/etc/passwd", (folder + "/last-change-00000000000000000003.journal").constData()), 0);
+        QCOMPARE(
+            ::mkfifo((folder + "/next-change-00000000000000000001.journal").constData(), 0600), 0);
+        QCOMPARE(
+            ::mkfifo((folder + "/last-change-00000000000000000002.journal").constData(), 0600), 0);
+        QCOMPARE(::symlink("/etc/passwd",
+                     (folder + "/last-change-00000000000000000003.journal").constData()),
+            0);
         TMainWindow& window = fixture.Open();
         for (int refused = 0; refused < 2; ++refused) {
             QVERIFY(JournalFixture::UndoOffered(window));
@@ -219,8 +223,8 @@ private Q_SLOTS:
             while (fill.write(block) == block.size() && fill.flush()) { }
             fill.close();
         } else {
-            QCOMPARE(::mount(nullptr, stateHome.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                         nullptr),
+            QCOMPARE(
+                ::mount(nullptr, stateHome.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
                 0);
         }
         Clear();
@@ -252,8 +256,8 @@ private Q_SLOTS:
         JournalFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.Change(window, -1);
-        const QStringList journals = QDir(fixture.StateFolder())
-                                         .entryList({ QStringLiteral("last-change-*.journal") });
+        const QStringList journals
+            = QDir(fixture.StateFolder()).entryList({ QStringLiteral("last-change-*.journal") });
         QCOMPARE(journals.size(), 1);
         const QByteArray journal
             = QFile::encodeName(fixture.StateFolder() + QLatin1Char('/') + journals.at(0));
@@ -318,7 +322,8 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
         QVERIFY2(ShownMessages().value(0).startsWith(
-                     QStringLiteral("Confirm: Undo the last change for 2 files of\r") + fixture.Folder()),
+                     QStringLiteral("Confirm: Undo the last change for 2 files of\r")
+                     + fixture.Folder()),
             qPrintable(ShownMessages().value(0)));
         QCOMPARE(fixture.Exact("b.txt"), Former);
         QCOMPARE(fixture.Exact("c.txt"), Former);

@@ -310,8 +310,8 @@ private Q_SLOTS:
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        const QStringList journals = QDir(fixture.StateFolder())
-                                         .entryList({ QStringLiteral("last-change-*.journal") });
+        const QStringList journals
+            = QDir(fixture.StateFolder()).entryList({ QStringLiteral("last-change-*.journal") });
         QCOMPARE(journals.size(), 1);
         QFile journal(fixture.StateFolder() + QLatin1Char('/') + journals.at(0));
         QVERIFY(journal.open(QIODevice::ReadWrite));

@@ -59,26 +59,26 @@ private Q_SLOTS:
                                   << QByteArray("/h/o me/.local/state/stampkin");
         QTest::newRow("both set") << QByteArray("/h") << QByteArray("/c") << QByteArray("/s")
                                   << QByteArray("/c/stampkin") << QByteArray("/s/stampkin");
-        QTest::newRow("empty values") << QByteArray("/h") << QByteArray("") << QByteArray("")
-                                      << QByteArray("/h/.config/stampkin")
-                                      << QByteArray("/h/.local/state/stampkin");
+        QTest::newRow("empty values")
+            << QByteArray("/h") << QByteArray("") << QByteArray("")
+            << QByteArray("/h/.config/stampkin") << QByteArray("/h/.local/state/stampkin");
         QTest::newRow("relative values ignored")
             << QByteArray("/h") << QByteArray("rel/config") << QByteArray("./state")
             << QByteArray("/h/.config/stampkin") << QByteArray("/h/.local/state/stampkin");
-        QTest::newRow("trailing slashes") << QByteArray("/h//") << QByteArray("-")
-                                          << QByteArray("/s/") << QByteArray("/h/.config/stampkin")
-                                          << QByteArray("/s/stampkin");
-        QTest::newRow("home is the root") << QByteArray("/") << QByteArray("-") << QByteArray("-")
-                                          << QByteArray("/.config/stampkin")
-                                          << QByteArray("/.local/state/stampkin");
-        QTest::newRow("bytes not UTF-8") << QByteArray("/h\xff") << QByteArray("-")
-                                         << QByteArray("/s\xfe") << QByteArray("/h\xff/.config/stampkin")
-                                         << QByteArray("/s\xfe/stampkin");
+        QTest::newRow("trailing slashes")
+            << QByteArray("/h//") << QByteArray("-") << QByteArray("/s/")
+            << QByteArray("/h/.config/stampkin") << QByteArray("/s/stampkin");
+        QTest::newRow("home is the root")
+            << QByteArray("/") << QByteArray("-") << QByteArray("-")
+            << QByteArray("/.config/stampkin") << QByteArray("/.local/state/stampkin");
+        QTest::newRow("bytes not UTF-8")
+            << QByteArray("/h\xff") << QByteArray("-") << QByteArray("/s\xfe")
+            << QByteArray("/h\xff/.config/stampkin") << QByteArray("/s\xfe/stampkin");
         // No absolute HOME: no folder at all, unless XDG names one.
         QTest::newRow("relative home") << QByteArray("relative/dir") << QByteArray("-")
                                        << QByteArray("-") << QByteArray() << QByteArray();
-        QTest::newRow("empty home") << QByteArray("") << QByteArray("-") << QByteArray("-")
-                                    << QByteArray() << QByteArray();
+        QTest::newRow("empty home")
+            << QByteArray("") << QByteArray("-") << QByteArray("-") << QByteArray() << QByteArray();
         QTest::newRow("no home") << QByteArray("-") << QByteArray("rel") << QByteArray("-")
                                  << QByteArray() << QByteArray();
         QTest::newRow("relative home, XDG set")
