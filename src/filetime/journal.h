@@ -150,8 +150,10 @@ public:
     // EWOULDBLOCK while another program undoes it, or EBADMSG for a journal
     // that does not decode.
     int OpenLast(const QByteArray& folder, TJournal& journal);
-    // The journal's name in its folder (kept after Finish).
+    // The journal's name in its folder (kept after Finish, and after an
+    // OpenLast that failed on it), and whether that failure set it aside.
     const QByteArray& FileName() const { return m_name; }
+    bool SetAside() const { return m_setAside; }
 
     // Overwrites one entry's state byte. 0 or an errno. The byte is in the
     // page cache at once, so a kill of the program
@@ -179,6 +181,7 @@ private:
     int m_fd = -1;
     int m_folderFd = -1; // the checked folder the journal is in
     QByteArray m_name;
+    bool m_setAside = false;
     void* m_map = nullptr;
     size_t m_mapLength = 0;
     char* m_states = nullptr; // inside m_map; null: pwrite each byte

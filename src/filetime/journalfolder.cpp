@@ -650,10 +650,14 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
 int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
 {
     Finish();
+    m_name.clear();
+    m_setAside = false;
     TFolder opened(folder);
     if (opened.Error() != 0)
         return opened.Error();
     TOpenedLast last = openLast(opened.Fd(), O_RDWR, LOCK_EX);
+    m_name = last.name;
+    m_setAside = last.setAside;
     if (last.error != 0)
         return last.error;
     if (DecodeJournal(last.contents, journal) != TJournalDecodeError::None) {

@@ -115,7 +115,9 @@ private Q_SLOTS:
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_STATE_HOME");
         TJournal journal;
-        journal.entries.append(TJournalEntry { "/f", "a", 0, 0, {}, {}, TJournalState::Pending });
+        TJournalEntry entry;
+        entry.name = "a";
+        journal.entries.append(entry);
         TJournalWriter writer;
         const int error = writer.Begin(JournalFolder(), journal);
         // An installed copy's settings have no file then.
