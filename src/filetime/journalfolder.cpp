@@ -234,6 +234,18 @@ int readAll(int fd, qsizetype size, QByteArray& contents)
     return 0;
 }
 
+// Reads and decodes an open journal of that size. 0, or the errno of
+// reading (decodeError is then None).
+int decodeOpen(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
+{
+    decodeError = TJournalDecodeError::None;
+    QByteArray contents;
+    if (const int error = readAll(fd, qsizetype(size), contents))
+        return error;
+    decodeError = DecodeJournal(contents, journal);
+    return 0;
+}
+
 // Whether the name still is the file open at fd: names are never replaced,
 // but one may have been removed and made anew since it was opened.
 bool stillNamed(int folderFd, const QByteArray& name, int fd)
@@ -354,14 +366,14 @@ void recover(int folderFd)
             ::close(fd);
             continue;
         }
-        QByteArray contents;
-        if (readAll(fd, qsizetype(info.st_size), contents) != 0) {
+        TJournal journal;
+        TJournalDecodeError decodeError = TJournalDecodeError::None;
+        if (decodeOpen(fd, quint64(info.st_size), journal, decodeError) != 0) {
             ::close(fd);
             continue;
         }
-        TJournal journal;
         QByteArray last;
-        if (DecodeJournal(contents, journal) != TJournalDecodeError::None || !anyTouched(journal))
+        if (decodeError != TJournalDecodeError::None || !anyTouched(journal))
             ::unlinkat(folderFd, name.constData(), 0);
         else if (renameToNewSequence(folderFd, name, LastPrefix, last) == 0)
             newest = *sequenceOf(last, LastPrefix); // otherwise kept for a later try
@@ -385,14 +397,14 @@ void removeLeftovers(int folderFd, const TListing& listing)
         syncFolder(folderFd);
 }
 
-// The last journal opened and read, its lock taken (shared to read, to be
-// left alone while an Undo elsewhere holds it; exclusive to write).
+// The last journal opened, its lock taken (shared to read, to be left alone
+// while an Undo elsewhere holds it; exclusive to write).
 struct TOpenedLast {
     int error = ENOENT;
     bool setAside = false;
     QByteArray name;
     int fd = -1;
-    QByteArray contents;
+    quint64 size = 0;
 };
 
 TOpenedLast openLast(int folderFd, int access, int lock)
@@ -415,7 +427,7 @@ TOpenedLast openLast(int folderFd, int access, int lock)
         if (::flock(opened.fd, lock | LOCK_NB) != 0)
             opened.error = errno; // EWOULDBLOCK: an Undo in another program
         else
-            opened.error = readAll(opened.fd, qsizetype(info.st_size), opened.contents);
+            opened.size = quint64(info.st_size);
         if (opened.error != 0) {
             ::close(opened.fd);
             opened.fd = -1;
@@ -534,8 +546,8 @@ TJournalLoad LoadJournal(const QByteArray& folder)
     load.file = last.name;
     load.setAside = last.setAside;
     if (last.fd >= 0) {
+        load.error = decodeOpen(last.fd, last.size, load.journal, load.decodeError);
         ::close(last.fd);
-        load.decodeError = DecodeJournal(last.contents, load.journal);
     }
     return load;
 }
@@ -660,19 +672,23 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
     m_setAside = last.setAside;
     if (last.error != 0)
         return last.error;
-    if (DecodeJournal(last.contents, journal) != TJournalDecodeError::None) {
+    TJournalDecodeError decodeError = TJournalDecodeError::None;
+    int error = decodeOpen(last.fd, last.size, journal, decodeError);
+    if (error == 0 && decodeError != TJournalDecodeError::None)
+        error = EBADMSG;
+    if (error != 0) {
         ::close(last.fd);
-        return EBADMSG;
+        return error;
     }
     m_fd = last.fd;
     m_folderFd = opened.Release();
     m_folder = folder;
     m_name = last.name;
     m_count = int(journal.entries.size());
-    m_flagsOffset = quint64(last.contents.size() - m_count);
+    m_flagsOffset = last.size - quint64(m_count);
     m_isNext = false;
     m_lastSync = std::chrono::steady_clock::now();
-    mapStates(quint64(last.contents.size()));
+    mapStates(last.size);
     return 0;
 }
 
