@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -297,10 +298,31 @@ bool takeOver(int fd, const struct stat& old)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Rewrites the file in place, for a folder that takes no new file. The room
-// for a longer content is taken before any old byte is touched, so a full
-// disk leaves the file as it was; an error after that puts the old content
-// back as far as it can, and the write fails either way.
+// Blanks that a reader skips, to stand after text: where the text ends in a
+// lone CR (a line end), a LF first, so that the blanks do not join its line.
+QByteArray blanksAfter(const QByteArray& text, qsizetype count)
+{
+    QByteArray blanks(count, ' ');
+    if (count > 0 && text.endsWith('\r'))
+        blanks[0] = '\n';
+    return blanks;
+}
+
+// Rewrites the file in place, for a file that the replace would split or
+// could not give its owner, or a folder that takes no new file. A kill at
+// any moment leaves the old content or the new one, at most followed by
+// blanks that a reader skips:
+// - a longer content first takes its room beyond the file's end, without
+//   moving the end (or, where the file system cannot reserve room, with
+//   blanks after the old content), so that a full disk leaves the old file;
+// - then one write turns the old content into the new one from the first
+//   byte where they differ. A shorter content is padded with blanks to the
+//   old length, so that no byte of the old tail outlives the write. One
+//   write within a page is never cut short by a signal;
+// - then, for a shorter content, the padding is cut off, after the new
+//   content is on disk.
+// An error after the first change puts the old content back as far as it
+// can, and the write fails either way.
 bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QByteArray& old)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -311,25 +333,29 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
         ::close(fd);
         return false;
     }
-    const off_t oldSize = off_t(old.size());
-    const off_t newSize = off_t(content.size());
-    if (newSize > oldSize) {
-        bool reserved = ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0;
-        if (!reserved && (errno == EOPNOTSUPP || errno == ENOSYS)) {
-            // Without fallocate the new tail itself takes the room.
-            reserved = writeAllAt(fd, QByteArrayView(content).sliced(oldSize), oldSize);
-        }
+    const qsizetype oldSize = old.size();
+    const qsizetype newSize = content.size();
+    if (newSize > oldSize
+        && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(oldSize), off_t(newSize - oldSize)) != 0) {
+        const bool reserved = (errno == EOPNOTSUPP || errno == ENOSYS)
+            && writeAllAt(fd, blanksAfter(old, newSize - oldSize), off_t(oldSize));
         if (!reserved) {
-            (void)::ftruncate(fd, oldSize);
+            (void)::ftruncate(fd, off_t(oldSize));
             ::close(fd);
             return false;
         }
     }
-    const bool written = writeAllAt(fd, content, 0)
-        && (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
+    qsizetype same = 0;
+    while (same < oldSize && same < newSize && content[same] == old[same])
+        ++same;
+    const QByteArray change = content.sliced(same) + blanksAfter(content, qMax<qsizetype>(0, oldSize - newSize));
+    const bool written = writeAllAt(fd, change, off_t(same))
+        && (newSize >= oldSize
+            || (::fdatasync(fd) == 0 && ::ftruncate(fd, off_t(newSize)) == 0))
+        && ::fsync(fd) == 0;
     if (!written) {
         writeAllAt(fd, old, 0);
-        (void)::ftruncate(fd, oldSize);
+        (void)::ftruncate(fd, off_t(oldSize));
         ::fsync(fd);
     }
     // Linux closes the descriptor even when close reports an error.
@@ -344,6 +370,13 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
 void replaceFile(const QString& fileName, const QByteArray& path, const QByteArray& content,
     const QByteArray& old, const std::optional<struct stat>& oldStatus)
 {
+    // A rename would split a file of several names: the others would keep
+    // the old content.
+    if (oldStatus && oldStatus->st_nlink > 1) {
+        if (rewriteInPlace(path, content, old))
+            return;
+        raiseUnableToWrite(fileName);
+    }
     const QByteArray folder = FolderOfLocalPath(path);
     const QByteArray baseName = baseNameOf(path);
     removeLeftovers(folder, baseName);
@@ -401,6 +434,64 @@ int hexDigit(QChar c)
     return -1;
 }
 
+void setKey(QByteArray& content, const IniKeyWrite& write)
+{
+    const KeyPlace place = findKey(content, write.section, write.key);
+    const QByteArray encoded = encodeValue(write.value);
+    if (place.keyFound) {
+        content.replace(place.valueBegin, place.valueEnd - place.valueBegin, encoded);
+        return;
+    }
+    const QByteArray lineBreak = lineBreakOf(content);
+    const QByteArray keyLine = write.key.toUtf8() + '=' + encoded + lineBreak;
+    if (place.sectionFound) {
+        const qsizetype before = content.size();
+        endLastLine(content, place.sectionEnd, lineBreak);
+        content.insert(place.sectionEnd + (content.size() - before), keyLine);
+    } else {
+        endLastLine(content, content.size(), lineBreak);
+        content += '[' + write.section.toUtf8() + ']' + lineBreak + keyLine;
+    }
+}
+
+enum class IfUnchanged { Write, Skip };
+
+// Sets the keys in order on the file's content as it is now, and writes the
+// result in one replace: the same bytes as one write per key would leave.
+void writeKeys(const QString& fileName, const std::vector<IniKeyWrite>& writes, IfUnchanged unchanged)
+{
+    const QByteArray path = targetPath(EncodeLocalPath(fileName));
+    std::optional<struct stat> oldStatus;
+    std::optional<QByteArray> old;
+    if (struct stat status { }; ::stat(path.constData(), &status) == 0) {
+        oldStatus = status;
+        if (S_ISREG(status.st_mode))
+            old = readRegularFile(path);
+    } else if (errno != ENOENT) {
+        raiseUnableToWrite(fileName);
+    }
+
+    QByteArray content = old.value_or(QByteArray());
+    for (const IniKeyWrite& write : writes)
+        setKey(content, write);
+    // A file that already holds every value is not opened for writing at all.
+    if (unchanged == IfUnchanged::Skip && old && content == *old)
+        return;
+
+    if (oldStatus) {
+        // A file without any write permission bit is marked read-only and
+        // stays as it is, even for root; otherwise the user must be allowed
+        // to write it, since the rename over it would ignore its own rights.
+        // A file that could not be read is never rewritten from nothing.
+        if (!old || (oldStatus->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(path.constData(), W_OK) != 0)
+            raiseUnableToWrite(fileName);
+    } else if (!makeFolders(FolderOfLocalPath(path))) {
+        raiseUnableToWrite(fileName);
+    }
+    replaceFile(fileName, path, content, old.value_or(QByteArray()), oldStatus);
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName)
@@ -437,43 +528,7 @@ bool TIniFile::ReadIniBool(const QString& section, const QString& key, bool defa
 void TIniFile::WriteIniString(
     const QString& section, const QString& key, const QString& value) const
 {
-    const QByteArray path = targetPath(EncodeLocalPath(m_fileName));
-    std::optional<struct stat> oldStatus;
-    QByteArray old;
-    if (struct stat status { }; ::stat(path.constData(), &status) == 0) {
-        // A file without any write permission bit is marked read-only and
-        // stays as it is, even for root; otherwise the user must be allowed
-        // to write it, since the rename over it would ignore its own rights.
-        if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
-            || ::access(path.constData(), W_OK) != 0)
-            raiseUnableToWrite(m_fileName);
-        std::optional<QByteArray> content = readRegularFile(path);
-        if (!content)
-            raiseUnableToWrite(m_fileName);
-        old = *std::move(content);
-        oldStatus = status;
-    } else if (errno != ENOENT || !makeFolders(FolderOfLocalPath(path))) {
-        raiseUnableToWrite(m_fileName);
-    }
-
-    QByteArray content = old;
-    const KeyPlace place = findKey(content, section, key);
-    const QByteArray encoded = encodeValue(value);
-    if (place.keyFound) {
-        content.replace(place.valueBegin, place.valueEnd - place.valueBegin, encoded);
-    } else {
-        const QByteArray lineBreak = lineBreakOf(content);
-        const QByteArray keyLine = key.toUtf8() + '=' + encoded + lineBreak;
-        if (place.sectionFound) {
-            const qsizetype before = content.size();
-            endLastLine(content, place.sectionEnd, lineBreak);
-            content.insert(place.sectionEnd + (content.size() - before), keyLine);
-        } else {
-            endLastLine(content, content.size(), lineBreak);
-            content += '[' + section.toUtf8() + ']' + lineBreak + keyLine;
-        }
-    }
-    replaceFile(m_fileName, path, content, old, oldStatus);
+    writeKeys(m_fileName, { { section, key, value } }, IfUnchanged::Write);
 }
 
 void TIniFile::WriteIniInteger(const QString& section, const QString& key, int value) const
@@ -484,6 +539,32 @@ void TIniFile::WriteIniInteger(const QString& section, const QString& key, int v
 void TIniFile::WriteIniBool(const QString& section, const QString& key, bool value) const
 {
     WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TIniFileBatch::TIniFileBatch(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+void TIniFileBatch::WriteIniString(const QString& section, const QString& key, const QString& value)
+{
+    m_writes.push_back({ section, key, value });
+}
+
+void TIniFileBatch::WriteIniInteger(const QString& section, const QString& key, int value)
+{
+    WriteIniString(section, key, QString::number(value));
+}
+
+void TIniFileBatch::WriteIniBool(const QString& section, const QString& key, bool value)
+{
+    WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFileBatch::Commit()
+{
+    writeKeys(m_fileName, m_writes, IfUnchanged::Skip);
+    m_writes.clear();
 }
 
 std::optional<qint32> ParseIniInteger(QStringView source)

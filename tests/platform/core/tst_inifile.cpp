@@ -238,6 +238,68 @@ private Q_SLOTS:
         }
     }
 
+    // A batch leaves byte for byte what the same writes one key at a time
+    // leave, whatever the file held: the fifteen keys of a save, in its
+    // order, over files of every shape the writer meets.
+    void batchEqualsKeyByKey_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no file") << false << QByteArray();
+        QTest::newRow("empty file") << true << QByteArray();
+        QTest::newRow("a whole save")
+            << true
+            << QByteArray("[Position]\nLeft=1\nTop=2\nWidth=3\nHeight=4\nDirWidth=5\n"
+                          "[FileInfoFont]\nName=A\nSize=6\nColor=7\nBold=0\nItalic=0\n"
+                          "[DateTimeFont]\nName=B\nSize=8\nBold=1\nItalic=1\n"
+                          "[Options]\nCalendar=0\n");
+        QTest::newRow("foreign lines, other case, sections apart")
+            << true
+            << QByteArray("; kept\n[Recent]\nFile1=/tmp/a\xff.txt\n\n[position]\nLEFT = 5\n"
+                          "Mine=1\n\n# fonts\n[Options]\ncalendar=0\nOther=x");
+        QTest::newRow("CRLF, last line a lone CR")
+            << true << QByteArray("[Position]\r\nTop=9\r\n[Options]\r\nx=1\r");
+        QTest::newRow("a section twice")
+            << true << QByteArray("[DateTimeFont]\nSize=1\n[Other]\n[DATETIMEFONT]\nName=Old\n");
+        QTest::newRow("junk") << true << randomBytes(3000, 77) + "\n";
+    }
+    void batchEqualsKeyByKey()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, before);
+        const QList<IniKeyWrite> writes = {
+            { "Position", "Left", "-120" },
+            { "Position", "Top", "80" },
+            { "Position", "Width", "641" },
+            { "Position", "Height", "482" },
+            { "Position", "DirWidth", "260" },
+            { "FileInfoFont", "Name", " DejaVu Sans " },
+            { "FileInfoFont", "Size", "10" },
+            { "FileInfoFont", "Color", "-2147483640" },
+            { "FileInfoFont", "Bold", "1" },
+            { "FileInfoFont", "Italic", "0" },
+            { "DateTimeFont", "Name", "Caf\u00e9 Mono" },
+            { "DateTimeFont", "Size", "12" },
+            { "DateTimeFont", "Bold", "0" },
+            { "DateTimeFont", "Italic", "1" },
+            { "Options", "Calendar", "1" },
+        };
+        const QString oneByOne = m_files.dir.filePath(QStringLiteral("one-by-one.ini"));
+        if (exists) {
+            writeBytes(m_files.ini, before);
+            writeBytes(oneByOne, before);
+        }
+        const TIniFile keyByKey(oneByOne);
+        TIniFileBatch batch(m_files.ini);
+        for (const IniKeyWrite& write : writes) {
+            keyByKey.WriteIniString(write.section, write.key, write.value);
+            batch.WriteIniString(write.section, write.key, write.value);
+        }
+        QVERIFY(!exists || readBytes(m_files.ini) == before); // nothing before the commit
+        batch.Commit();
+        QCOMPARE(readBytes(m_files.ini), readBytes(oneByOne));
+    }
+
     void writeKinds()
     {
         const TIniFile ini(m_files.ini);
