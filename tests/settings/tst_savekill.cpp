@@ -232,8 +232,10 @@ private Q_SLOTS:
             }
             QCOMPARE(::chmod(QFile::encodeName(iniPath).constData(), 0640), 0);
             if (hardLinked && kill == 0)
-                QVERIFY(QFile::exists(linkPath) || ::link(QFile::encodeName(iniPath).constData(),
-                        QFile::encodeName(linkPath).constData()) == 0);
+                QVERIFY(QFile::exists(linkPath)
+                    || ::link(QFile::encodeName(iniPath).constData(),
+                           QFile::encodeName(linkPath).constData())
+                        == 0);
             const ino_t inode = statOf(iniPath).st_ino;
 
             const pid_t child = startSaver(1, std::numeric_limits<int>::max());

@@ -267,25 +267,29 @@ void removeLeftovers(const QByteArray& folder, const QByteArray& baseName)
     ::closedir(dir);
 }
 
-// Makes the new file; -1 (with errno) when the folder takes none.
-int createTemporary(const QByteArray& folder, const QByteArray& baseName, QByteArray& path)
+// Makes the new file; -1 (with errno) when the folder takes none. A file
+// made from scratch gets the umask's mode, as any new file; one that
+// replaces another is readable by its owner alone until it has been written
+// and given the old one's mode in takeOver.
+int createTemporary(
+    const QByteArray& folder, const QByteArray& baseName, mode_t mode, QByteArray& path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + '/' + temporaryPrefix(baseName) + QByteArray::number(::getpid()) + '-'
             + QByteArray::number(QRandomGenerator::global()->generate(), 36) + TemporarySuffix;
-        // A file made from scratch gets the umask's mode, as any new file; a
-        // rewritten one gets its old mode in takeOver.
         const int fd
-            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-// Gives the new file the old one's mode, owner and group. False when the
-// owner or group cannot be given (a user rewriting a file of a group of
-// another's, say): the file is then written in place, which keeps them.
+// Gives the new file the old one's mode, owner and group, once it has been
+// written: a write by a user who is not root clears the set-group-id bit of
+// a file. False when the owner or group cannot be given (a user rewriting a
+// file of a group of another's, say): the file is then written in place,
+// which keeps them.
 bool takeOver(int fd, const struct stat& old)
 {
     struct stat made { };
@@ -348,16 +352,20 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
     qsizetype same = 0;
     while (same < oldSize && same < newSize && content[same] == old[same])
         ++same;
-    const QByteArray change = content.sliced(same) + blanksAfter(content, qMax<qsizetype>(0, oldSize - newSize));
+    const QByteArray change
+        = content.sliced(same) + blanksAfter(content, qMax<qsizetype>(0, oldSize - newSize));
     const bool written = writeAllAt(fd, change, off_t(same))
-        && (newSize >= oldSize
-            || (::fdatasync(fd) == 0 && ::ftruncate(fd, off_t(newSize)) == 0))
+        && (newSize >= oldSize || (::fdatasync(fd) == 0 && ::ftruncate(fd, off_t(newSize)) == 0))
         && ::fsync(fd) == 0;
     if (!written) {
         writeAllAt(fd, old, 0);
         (void)::ftruncate(fd, off_t(oldSize));
         ::fsync(fd);
     }
+    // A write by a user who is not root clears the set-group-id bit; its
+    // owner may put it back.
+    if (struct stat after {}; ::fstat(fd, &after) == 0 && after.st_mode != status.st_mode)
+        (void)::fchmod(fd, status.st_mode & 07777);
     // Linux closes the descriptor even when close reports an error.
     return ::close(fd) == 0 && written;
 }
@@ -382,22 +390,23 @@ void replaceFile(const QString& fileName, const QByteArray& path, const QByteArr
     removeLeftovers(folder, baseName);
 
     QByteArray temporary;
-    const int fd = createTemporary(folder, baseName, temporary);
+    const int fd = createTemporary(folder, baseName, oldStatus ? 0600 : 0666, temporary);
     if (fd < 0) {
         // A folder that takes no new file may still hold a writable file.
         if (oldStatus && rewriteInPlace(path, content, old))
             return;
         raiseUnableToWrite(fileName);
     }
-    if (oldStatus && !takeOver(fd, *oldStatus)) {
+    const bool written = writeAllAt(fd, content, 0);
+    if (written && oldStatus && !takeOver(fd, *oldStatus)) {
         ::close(fd);
         ::unlink(temporary.constData());
         if (rewriteInPlace(path, content, old))
             return;
         raiseUnableToWrite(fileName);
     }
-    const bool written = writeAllAt(fd, content, 0) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0) {
+    const bool synced = written && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         raiseUnableToWrite(fileName);
     }
@@ -458,12 +467,13 @@ enum class IfUnchanged { Write, Skip };
 
 // Sets the keys in order on the file's content as it is now, and writes the
 // result in one replace: the same bytes as one write per key would leave.
-void writeKeys(const QString& fileName, const std::vector<IniKeyWrite>& writes, IfUnchanged unchanged)
+void writeKeys(
+    const QString& fileName, const std::vector<IniKeyWrite>& writes, IfUnchanged unchanged)
 {
     const QByteArray path = targetPath(EncodeLocalPath(fileName));
     std::optional<struct stat> oldStatus;
     std::optional<QByteArray> old;
-    if (struct stat status { }; ::stat(path.constData(), &status) == 0) {
+    if (struct stat status {}; ::stat(path.constData(), &status) == 0) {
         oldStatus = status;
         if (S_ISREG(status.st_mode))
             old = readRegularFile(path);
