@@ -278,10 +278,19 @@ private Q_SLOTS:
         SetIniFileName(QString());
     }
 
-    // Two programs saving at once: every state of the file that a reader
-    // meets is one program's save whole, and the last save of either stays.
+    // Two programs saving at once: the last save of either stays whole. A
+    // replaced file shows a reader nothing but whole saves meanwhile; one of
+    // two hard links is rewritten in place under the file's lock, one
+    // program after the other (a reader may meet a rewrite half-way there).
+    void twoProgramsSavingAtOnce_data()
+    {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("in place, two hard links") << true;
+    }
     void twoProgramsSavingAtOnce()
     {
+        QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString iniPath = dir.path() + QStringLiteral("/stampkin.ini");
@@ -291,6 +300,11 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(fileAt(0));
         }
+        const QString linkPath = dir.path() + QStringLiteral("/shared.ini");
+        if (hardLinked)
+            QCOMPARE(::link(QFile::encodeName(iniPath).constData(),
+                         QFile::encodeName(linkPath).constData()),
+                0);
         const int rounds = 150;
         const pid_t first = startSaver(1, rounds);
         const pid_t second = startSaver(100001, 100000 + rounds);
@@ -302,7 +316,7 @@ private Q_SLOTS:
         while (ended < 2) {
             const QByteArray text = readAll(iniPath);
             const int round = roundOf(text);
-            QVERIFY2(round >= 0, text.constData());
+            QVERIFY2(round >= 0 || hardLinked, text.constData());
             ++reads;
             if (round > 100000)
                 ++secondSeen;
@@ -319,10 +333,15 @@ private Q_SLOTS:
         }
         qInfo("%d reads during the saves: %d saves of the first program seen, %d of the second",
             reads, firstSeen, secondSeen);
-        const int last = roundOf(readAll(iniPath));
-        QVERIFY2(last == rounds || last == 100000 + rounds, qPrintable(QString::number(last)));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList { QStringLiteral("stampkin.ini") });
+        const QByteArray text = readAll(iniPath);
+        const int last = roundOf(text);
+        QVERIFY2(last == rounds || last == 100000 + rounds, text.constData());
+        QStringList files { QStringLiteral("stampkin.ini") };
+        if (hardLinked) {
+            QCOMPARE(statOf(iniPath).st_nlink, nlink_t(2));
+            files.prepend(QStringLiteral("shared.ini"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
         SetIniFileName(QString());
     }
 };

@@ -2,6 +2,7 @@
 #include "platform/core/inifile.h"
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,23 @@ QString limitLength(QString value)
     return value;
 }
 
+// The whole content of an open file, read from its start.
+std::optional<QByteArray> readWhole(int fd)
+{
+    QByteArray content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(content.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return content;
+        content.append(buffer, got);
+    }
+}
+
 // Reads the file when it is a regular file that can be read; a FIFO or a
 // device at the path is never waited for, so that no read can block.
 std::optional<QByteArray> readRegularFile(const QByteArray& path)
@@ -158,22 +177,8 @@ std::optional<QByteArray> readRegularFile(const QByteArray& path)
         return std::nullopt;
     std::optional<QByteArray> content;
     struct stat status { };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        content.emplace();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                content.reset();
-                break;
-            }
-            if (got == 0)
-                break;
-            content->append(buffer, got);
-        }
-    }
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        content = readWhole(fd);
     ::close(fd);
     return content;
 }
@@ -302,20 +307,42 @@ bool takeOver(int fd, const struct stat& old)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Blanks that a reader skips, to stand after text: where the text ends in a
-// lone CR (a line end), a LF first, so that the blanks do not join its line.
+// The keys of a write set on a content.
+using ContentEdit = std::function<QByteArray(QByteArray)>;
+
+// What stands in for a cut-off tail until the cut: a last line of blanks,
+// which a reader skips, after a line end where the text has none.
 QByteArray blanksAfter(const QByteArray& text, qsizetype count)
 {
     QByteArray blanks(count, ' ');
-    if (count > 0 && text.endsWith('\r'))
+    if (count > 0 && !text.endsWith('\n'))
         blanks[0] = '\n';
     return blanks;
 }
 
+// How long an in-place rewrite waits for another program's to end.
+constexpr int InPlaceLockWaitMs = 2000;
+
+// Takes the file's lock for a rewrite in place, so that two programs
+// rewriting it at once (a hard-linked file, say) do so one after the other.
+// False when another holds it for longer than a save takes.
+bool lockForRewrite(int fd)
+{
+    for (int waited = 0;; waited += 10) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= InPlaceLockWaitMs)
+            return false;
+        ::usleep(10000);
+    }
+}
+
 // Rewrites the file in place, for a file that the replace would split or
-// could not give its owner, or a folder that takes no new file. A kill at
-// any moment leaves the old content or the new one, at most followed by
-// blanks that a reader skips:
+// could not give its owner, or a folder that takes no new file. The keys are
+// set anew on the content the file holds once its lock is taken, so that a
+// save of another program that came in between is built on, not undone. A
+// kill at any moment leaves the old content or the new one, at most
+// followed by blanks that a reader skips:
 // - a longer content first takes its room beyond the file's end, without
 //   moving the end (or, where the file system cannot reserve room, with
 //   blanks after the old content), so that a full disk leaves the old file;
@@ -327,16 +354,23 @@ QByteArray blanksAfter(const QByteArray& text, qsizetype count)
 //   content is on disk.
 // An error after the first change puts the old content back as far as it
 // can, and the write fails either way.
-bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QByteArray& old)
+bool rewriteInPlace(const QByteArray& path, const ContentEdit& edit)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != old.size()) {
+    std::optional<QByteArray> current;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && lockForRewrite(fd))
+        current = readWhole(fd);
+    if (!current) {
         ::close(fd);
         return false;
     }
+    const QByteArray old = *std::move(current);
+    const QByteArray content = edit(old);
+    if (content == old)
+        return ::close(fd) == 0;
     const qsizetype oldSize = old.size();
     const qsizetype newSize = content.size();
     if (newSize > oldSize
@@ -366,7 +400,8 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
     // owner may put it back.
     if (struct stat after {}; ::fstat(fd, &after) == 0 && after.st_mode != status.st_mode)
         (void)::fchmod(fd, status.st_mode & 07777);
-    // Linux closes the descriptor even when close reports an error.
+    // Linux closes the descriptor (and so lets go of its lock) even when
+    // close reports an error.
     return ::close(fd) == 0 && written;
 }
 
@@ -376,12 +411,12 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
 // file as it was. QSaveFile is not used: in Qt 6.4 its commit() renames a
 // short file over the old one after a failed flush.
 void replaceFile(const QString& fileName, const QByteArray& path, const QByteArray& content,
-    const QByteArray& old, const std::optional<struct stat>& oldStatus)
+    const std::optional<struct stat>& oldStatus, const ContentEdit& edit)
 {
     // A rename would split a file of several names: the others would keep
     // the old content.
     if (oldStatus && oldStatus->st_nlink > 1) {
-        if (rewriteInPlace(path, content, old))
+        if (rewriteInPlace(path, edit))
             return;
         raiseUnableToWrite(fileName);
     }
@@ -393,7 +428,7 @@ void replaceFile(const QString& fileName, const QByteArray& path, const QByteArr
     const int fd = createTemporary(folder, baseName, oldStatus ? 0600 : 0666, temporary);
     if (fd < 0) {
         // A folder that takes no new file may still hold a writable file.
-        if (oldStatus && rewriteInPlace(path, content, old))
+        if (oldStatus && rewriteInPlace(path, edit))
             return;
         raiseUnableToWrite(fileName);
     }
@@ -401,7 +436,7 @@ void replaceFile(const QString& fileName, const QByteArray& path, const QByteArr
     if (written && oldStatus && !takeOver(fd, *oldStatus)) {
         ::close(fd);
         ::unlink(temporary.constData());
-        if (rewriteInPlace(path, content, old))
+        if (rewriteInPlace(path, edit))
             return;
         raiseUnableToWrite(fileName);
     }
@@ -463,6 +498,18 @@ void setKey(QByteArray& content, const IniKeyWrite& write)
     }
 }
 
+// A last line of blanks without a line end holds nothing for a reader: it is
+// what an in-place rewrite killed before its cut leaves, and goes at the
+// next write.
+void dropBlankLastLine(QByteArray& content)
+{
+    qsizetype end = content.size();
+    while (end > 0 && content[end - 1] == ' ')
+        --end;
+    if (end < content.size() && end > 0 && content[end - 1] == '\n')
+        content.truncate(end);
+}
+
 enum class IfUnchanged { Write, Skip };
 
 // Sets the keys in order on the file's content as it is now, and writes the
@@ -481,9 +528,13 @@ void writeKeys(
         raiseUnableToWrite(fileName);
     }
 
-    QByteArray content = old.value_or(QByteArray());
-    for (const IniKeyWrite& write : writes)
-        setKey(content, write);
+    const ContentEdit edit = [&writes](QByteArray content) {
+        dropBlankLastLine(content);
+        for (const IniKeyWrite& write : writes)
+            setKey(content, write);
+        return content;
+    };
+    const QByteArray content = edit(old.value_or(QByteArray()));
     // A file that already holds every value is not opened for writing at all.
     if (unchanged == IfUnchanged::Skip && old && content == *old)
         return;
@@ -499,7 +550,7 @@ void writeKeys(
     } else if (!makeFolders(FolderOfLocalPath(path))) {
         raiseUnableToWrite(fileName);
     }
-    replaceFile(fileName, path, content, old.value_or(QByteArray()), oldStatus);
+    replaceFile(fileName, path, content, oldStatus, edit);
 }
 
 } // namespace

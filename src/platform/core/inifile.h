@@ -15,11 +15,13 @@
 // beside it, synced, renamed over the old one with the old one's mode, owner
 // and group), or rewrites it in place with its room taken first where a new
 // file would split the file's hard links, could not be given its owner or
-// group, or cannot be made in the folder. A kill during an in-place rewrite
-// leaves the old content or the new one, at most followed by blanks. Any write error leaves the old
-// file byte for byte. A write keeps every line it does not set byte for byte: other sections, other
-// keys, comments, blank lines, line ends and bytes that are not valid UTF-8. The path is a local
-// path (localpath.h): a folder whose name is not UTF-8 works like any other.
+// group, or cannot be made in the folder. Any write error leaves the old file
+// byte for byte. A write keeps every line it does not set byte for byte:
+// other sections, other keys, comments, blank lines, line ends and bytes that
+// are not valid UTF-8; only a last line of blanks without a line end goes (a
+// kill during an in-place rewrite leaves the old content or the new one, at
+// most followed by such a line). The path is a local path (localpath.h): a
+// folder whose name is not UTF-8 works like any other.
 //
 // The format as this reader sees it:
 // - A line whose first non-blank character is "[" starts a section; its name

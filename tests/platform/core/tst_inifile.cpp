@@ -299,6 +299,13 @@ private Q_SLOTS:
             << false << QByteArray() << "\"Arial\"" << QByteArray("[Font]\nName=\"\"Arial\"\"\n");
         QTest::newRow("empty value")
             << true << QByteArray("[Font]\nName=Old\n") << "" << QByteArray("[Font]\nName=\n");
+        // What an in-place rewrite killed before its cut leaves.
+        QTest::newRow("last line of blanks dropped")
+            << true << QByteArray("[Font]\nName=Old\n   ") << "Arial"
+            << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("blanks ending a line kept")
+            << true << QByteArray("[Other]\nx=1   ") << "Arial"
+            << QByteArray("[Other]\nx=1   \n[Font]\nName=Arial\n");
     }
     void write()
     {
@@ -632,7 +639,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(link), QByteArray("[S]\nA=n\nB=n\n"));
         // The file is read first, then opened for writing.
         const QString fileStart
-            = QStringLiteral("AT_FDCWD, \"") + m_files.ini + QStringLiteral("\", O_WRONLY");
+            = QStringLiteral("AT_FDCWD, \"") + m_files.ini + QStringLiteral("\", O_RDWR");
         const qsizetype open = findCall(calls, 0, QStringLiteral("openat"), fileStart);
         QVERIFY(open >= 0);
         const QString fileFd = QString::number(calls[open].result);
