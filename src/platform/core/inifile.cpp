@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/core/inifile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <limits>
@@ -49,8 +50,27 @@ QString decodeUtf8(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool sameName(QByteArrayView stored, const QString& wanted)
 {
+    // ASCII names, as the program's own are, compare without decoding.
+    const bool storedAscii
+        = std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; });
+    const bool wantedAscii
+        = std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (storedAscii && wantedAscii) {
+        if (stored.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (lowerAscii(stored[i]) != lowerAscii(char(wanted[i].unicode())))
+                return false;
+        }
+        return true;
+    }
     return decodeUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
@@ -517,6 +537,20 @@ enum class IfUnchanged { Write, Skip };
 void writeKeys(
     const QString& fileName, const std::vector<IniKeyWrite>& writes, IfUnchanged unchanged)
 {
+    const ContentEdit edit = [&writes](QByteArray content) {
+        dropBlankLastLine(content);
+        for (const IniKeyWrite& write : writes)
+            setKey(content, write);
+        return content;
+    };
+    // A file that already holds every value is not opened for writing at
+    // all, and costs no more than its reading.
+    if (unchanged == IfUnchanged::Skip) {
+        if (const std::optional<QByteArray> current = readRegularFile(EncodeLocalPath(fileName));
+            current && edit(*current) == *current)
+            return;
+    }
+
     const QByteArray path = targetPath(EncodeLocalPath(fileName));
     std::optional<struct stat> oldStatus;
     std::optional<QByteArray> old;
@@ -527,15 +561,7 @@ void writeKeys(
     } else if (errno != ENOENT) {
         raiseUnableToWrite(fileName);
     }
-
-    const ContentEdit edit = [&writes](QByteArray content) {
-        dropBlankLastLine(content);
-        for (const IniKeyWrite& write : writes)
-            setKey(content, write);
-        return content;
-    };
     const QByteArray content = edit(old.value_or(QByteArray()));
-    // A file that already holds every value is not opened for writing at all.
     if (unchanged == IfUnchanged::Skip && old && content == *old)
         return;
 
