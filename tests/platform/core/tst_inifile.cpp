@@ -50,6 +50,11 @@ QList<TracedCall> traceSave(const QString& iniPath, const QString& value, bool* 
     QTemporaryDir logFolder;
     const QString log = logFolder.filePath(QStringLiteral("trace"));
     QProcess process;
+    // A sanitized build's leak check does not work under ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(strace,
         { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
             QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat2,ftruncate,pwrite64"),
