@@ -7,7 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The settings file: a plain INI file read and written one key at a time.
+// The settings file: a plain INI file read one key at a time, and written one
+// key at a time (TIniFile) or a batch of keys at once (TIniFileBatch).
 //
 // A TIniFile holds only its path. Every operation goes to the file anew, so
 // creating one never touches the disk and a missing or unreadable file simply
