@@ -116,7 +116,6 @@ output * resolution 1280x1024 position 0 0
 default_border none
 default_floating_border none
 gaps inner 0
-focus_on_window_activation focus
 for_window [app_id="^stampkin-floating$"] floating enable
 EOF
     chmod 0755 "$scratch"

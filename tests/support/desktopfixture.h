@@ -236,12 +236,58 @@ inline QList<CompositorView> CompositorViews()
     return views;
 }
 
-inline std::optional<CompositorView> CompositorViewTitled(const QString& title)
+// The title of the window that has the focus, as the window system shows
+// it.
+inline QString ActiveTitle()
 {
-    for (const CompositorView& view : CompositorViews())
-        if (view.title == title)
-            return view;
-    return std::nullopt;
+    if (OnWayland()) {
+        for (const CompositorView& view : CompositorViews())
+            if (view.focused)
+                return view.title;
+        return {};
+    }
+    return ToolOutput(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+        .trimmed();
+}
+
+// Why the dialog is not over the window as the user meets it (empty when it
+// is): a transient child of the window, so that the window system keeps it
+// above the window, and the window that has the focus, so that it takes the
+// keys. Asked of the window system itself where it tells: the window
+// manager's record on X11, the compositor's focus on Wayland.
+inline QString NotOverWindow(const QWidget& dialog, const QWidget& window)
+{
+    if (!QTest::qWaitFor([&dialog] { return dialog.isVisible() && dialog.isActiveWindow(); }, 10000))
+        return QStringLiteral("not the active window");
+    if (!dialog.windowHandle() || dialog.windowHandle()->transientParent() != window.windowHandle())
+        return QStringLiteral("not a transient child of the window");
+    if (OnWayland()) {
+        // A transient child floats over its parent, also over a tiled one.
+        const bool focused = QTest::qWaitFor(
+            [&dialog] {
+                for (const CompositorView& view : CompositorViews())
+                    if (view.title == dialog.windowTitle() && view.focused && view.floating)
+                        return true;
+                return false;
+            },
+            10000);
+        return focused ? QString() : QStringLiteral("not the compositor's focused, floating view");
+    }
+    const QString transientFor = ToolOutput(
+        QStringLiteral("xprop"), { QStringLiteral("-id"), QString::number(dialog.winId()), QStringLiteral("WM_TRANSIENT_FOR") });
+    if (!transientFor.contains(QStringLiteral("0x%1").arg(window.winId(), 0, 16)))
+        return QStringLiteral("WM_TRANSIENT_FOR is not the window: ") + transientFor;
+    const bool active = QTest::qWaitFor(
+        [&dialog] {
+            return ToolOutput(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).trimmed()
+                == QString::number(dialog.winId());
+        },
+        10000);
+    if (!active)
+        return QStringLiteral("not the window manager's active window");
+    if (!OuterBounds(dialog).intersects(OuterBounds(window)))
+        return QStringLiteral("not over the window");
+    return {};
 }
 
 // The whole screen as the desktop shows it: the X server's root window, or
@@ -305,7 +351,7 @@ inline bool ShowActive(QWidget& window)
 #define REQUIRE_X11(why)                                                                           \
     do {                                                                                           \
         if (Desktop::OnWayland())                                                                  \
-            QSKIP("Wayland: " why);                                                                \
+            QSKIP(qPrintable(QStringLiteral("Wayland: ") + QLatin1String(why)));                   \
     } while (false)
 
 #define REQUIRE_CLICKS()                                                                           \
