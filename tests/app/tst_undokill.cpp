@@ -138,9 +138,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (qgetenv("STAMPKIN_DESKTOP") == "wayland")
-            QSKIP("Wayland: the program's windows are found and focused by its process id "
-                  "(xdotool), which the compositor tells no client; tst_desktopsession changes "
-                  "and undoes there");
+            QSKIP("Wayland: this test finds and focuses the program's windows through the X "
+                  "server (xdotool); tst_desktopsession changes and undoes there");
         if (!desktopAvailable())
             QSKIP("needs the desktop of tools/desktop.sh (Xvfb, openbox, xdotool)");
         QVERIFY(m_dir.isValid());
