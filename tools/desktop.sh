@@ -107,17 +107,8 @@ start_wayland() {
     scratch=$(mktemp -d /tmp/stampkin-wayland.XXXXXX)
     local runtime="$scratch/runtime"
     mkdir -m 0700 "$runtime"
-    # A configuration of our own: no bar, no key bindings (every key reaches
-    # the window under test), no borders or gaps, so that a tiled window fills
-    # the output; a window whose app id asks for it floats.
-    cat >"$scratch/config" <<'EOF'
-xwayland disable
-output * resolution 1280x1024 position 0 0
-default_border none
-default_floating_border none
-gaps inner 0
-for_window [app_id="^stampkin-floating$"] floating enable
-EOF
+    # Our own configuration, readable by the compositor's user.
+    cp "$(dirname "$0")/desktop-sway.conf" "$scratch/config"
     chmod 0755 "$scratch"
     chmod 0644 "$scratch/config"
     ((EUID == 0)) && chown "$compositor_user:" "$runtime"
