@@ -168,8 +168,8 @@ void TMainWindow::applyPlacement()
         // The size only, now with the frame the client draws itself (Qt's
         // decorations), if any.
         const QRect area = screen()->availableGeometry();
-        resize(QSize(outerSize(wanted.width, frame.width(), minimumWidth() + frameWidth,
-                         area.width()),
+        resize(QSize(
+            outerSize(wanted.width, frame.width(), minimumWidth() + frameWidth, area.width()),
             outerSize(wanted.height, frame.height(), minimumHeight() + frameHeight, area.height()))
                    .shrunkBy(margins));
         return;

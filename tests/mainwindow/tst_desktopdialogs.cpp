@@ -121,7 +121,8 @@ private Q_SLOTS:
         QVERIFY2(answered.details.contains(QStringLiteral("a.txt"))
                 && answered.details.contains(QStringLiteral("b.txt")),
             qPrintable(answered.details));
-        QTRY_COMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))) == local(2005, 6, 7, 8),
+        QTRY_COMPARE(
+            ModificationTime(fixture.Path(QStringLiteral("a.txt"))) == local(2005, 6, 7, 8),
             changed);
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("b.txt"))) == local(2005, 6, 7, 8),
             changed);

@@ -124,9 +124,8 @@ QRect shownArea(const QWidget& window)
 int differingPixels(QWidget& window)
 {
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = Desktop::ScreenPicture()
-                             .copy(shownArea(window))
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown
+        = Desktop::ScreenPicture().copy(shownArea(window)).convertToFormat(QImage::Format_RGB32);
     if (painted.size() != shown.size()) {
         qWarning() << "painted" << painted.size() << "shown" << shown.size();
         return -1;
@@ -252,8 +251,8 @@ private Q_SLOTS:
             QVERIFY(Desktop::ShowActive(window));
             QTRY_COMPARE_WITH_TIMEOUT(shownSize(window), stored, 10000);
             closeByKey(fixture);
-            QCOMPARE(QSize(storedInteger(fixture, "Width"), storedInteger(fixture, "Height")),
-                stored);
+            QCOMPARE(
+                QSize(storedInteger(fixture, "Width"), storedInteger(fixture, "Height")), stored);
         }
     }
 
@@ -265,7 +264,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("place");
         QTest::addColumn<QPoint>("kept");
         QTest::newRow("placed") << QByteArray("Left=123\nTop=77\n") << QPoint(123, 77);
-        QTest::newRow("off the screen") << QByteArray("Left=90000\nTop=-2000\n") << QPoint(90000, -2000);
+        QTest::newRow("off the screen")
+            << QByteArray("Left=90000\nTop=-2000\n") << QPoint(90000, -2000);
         QTest::newRow("hexadecimal") << QByteArray("Left=0x20\nTop=$10\n") << QPoint(32, 16);
     }
     void waylandKeepsTheStoredPlace()
@@ -312,8 +312,8 @@ private Q_SLOTS:
             10000);
         closeByKey(fixture);
         QCOMPARE(QSize(storedInteger(fixture, "Width"), storedInteger(fixture, "Height")), tile);
-        QCOMPARE(QPoint(storedInteger(fixture, "Left"), storedInteger(fixture, "Top")),
-            QPoint(100, 80));
+        QCOMPARE(
+            QPoint(storedInteger(fixture, "Left"), storedInteger(fixture, "Top")), QPoint(100, 80));
     }
 };
 

@@ -118,8 +118,8 @@ inline bool Type(const QString& text)
 {
     if (OnWayland())
         return Input(QStringLiteral("wtype"), { QStringLiteral("-d"), QStringLiteral("40"), text });
-    return Input(
-        QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
+    return Input(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
 }
 
 // Why a test that needs clicks from outside cannot have them here; empty
@@ -212,26 +212,28 @@ struct CompositorView {
 inline QList<CompositorView> CompositorViews()
 {
     QList<CompositorView> views;
-    const std::optional<QByteArray> tree
-        = Run(QStringLiteral("swaymsg"), { QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree") });
+    const std::optional<QByteArray> tree = Run(QStringLiteral("swaymsg"),
+        { QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree") });
     if (!tree)
         return views;
     const qint64 pid = QCoreApplication::applicationPid();
-    std::function<void(const QJsonObject&, bool)> walk = [&](const QJsonObject& node, bool floating) {
-        if (node.value(QStringLiteral("pid")).toInteger() == pid) {
-            const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
-            views.append({ node.value(QStringLiteral("name")).toString(),
-                node.value(QStringLiteral("app_id")).toString(),
-                QRect(rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
-                    rect.value(QStringLiteral("width")).toInt(),
-                    rect.value(QStringLiteral("height")).toInt()),
-                floating, node.value(QStringLiteral("focused")).toBool() });
-        }
-        for (const QJsonValue child : node.value(QStringLiteral("nodes")).toArray())
-            walk(child.toObject(), floating);
-        for (const QJsonValue child : node.value(QStringLiteral("floating_nodes")).toArray())
-            walk(child.toObject(), true);
-    };
+    std::function<void(const QJsonObject&, bool)> walk
+        = [&](const QJsonObject& node, bool floating) {
+              if (node.value(QStringLiteral("pid")).toInteger() == pid) {
+                  const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+                  views.append({ node.value(QStringLiteral("name")).toString(),
+                      node.value(QStringLiteral("app_id")).toString(),
+                      QRect(rect.value(QStringLiteral("x")).toInt(),
+                          rect.value(QStringLiteral("y")).toInt(),
+                          rect.value(QStringLiteral("width")).toInt(),
+                          rect.value(QStringLiteral("height")).toInt()),
+                      floating, node.value(QStringLiteral("focused")).toBool() });
+              }
+              for (const QJsonValue child : node.value(QStringLiteral("nodes")).toArray())
+                  walk(child.toObject(), floating);
+              for (const QJsonValue child : node.value(QStringLiteral("floating_nodes")).toArray())
+                  walk(child.toObject(), true);
+          };
     walk(QJsonDocument::fromJson(*tree).object(), false);
     return views;
 }
@@ -246,7 +248,8 @@ inline QString ActiveTitle()
                 return view.title;
         return {};
     }
-    return ToolOutput(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+    return ToolOutput(QStringLiteral("xdotool"),
+        { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
         .trimmed();
 }
 
@@ -257,7 +260,8 @@ inline QString ActiveTitle()
 // manager's record on X11, the compositor's focus on Wayland.
 inline QString NotOverWindow(const QWidget& dialog, const QWidget& window)
 {
-    if (!QTest::qWaitFor([&dialog] { return dialog.isVisible() && dialog.isActiveWindow(); }, 10000))
+    if (!QTest::qWaitFor(
+            [&dialog] { return dialog.isVisible() && dialog.isActiveWindow(); }, 10000))
         return QStringLiteral("not the active window");
     if (!dialog.windowHandle() || dialog.windowHandle()->transientParent() != window.windowHandle())
         return QStringLiteral("not a transient child of the window");
@@ -273,13 +277,15 @@ inline QString NotOverWindow(const QWidget& dialog, const QWidget& window)
             10000);
         return focused ? QString() : QStringLiteral("not the compositor's focused, floating view");
     }
-    const QString transientFor = ToolOutput(
-        QStringLiteral("xprop"), { QStringLiteral("-id"), QString::number(dialog.winId()), QStringLiteral("WM_TRANSIENT_FOR") });
+    const QString transientFor = ToolOutput(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(dialog.winId()),
+            QStringLiteral("WM_TRANSIENT_FOR") });
     if (!transientFor.contains(QStringLiteral("0x%1").arg(window.winId(), 0, 16)))
         return QStringLiteral("WM_TRANSIENT_FOR is not the window: ") + transientFor;
     const bool active = QTest::qWaitFor(
         [&dialog] {
-            return ToolOutput(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).trimmed()
+            return ToolOutput(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
+                       .trimmed()
                 == QString::number(dialog.winId());
         },
         10000);
@@ -295,8 +301,8 @@ inline QString NotOverWindow(const QWidget& dialog, const QWidget& window)
 inline QImage ScreenPicture()
 {
     if (OnWayland()) {
-        const std::optional<QByteArray> picture
-            = Run(QStringLiteral("grim"), { QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-") });
+        const std::optional<QByteArray> picture = Run(QStringLiteral("grim"),
+            { QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-") });
         return picture ? QImage::fromData(*picture, "PPM") : QImage();
     }
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
