@@ -34,7 +34,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # NUL-terminated, which strndup allows but strict_string_checks reports.
 ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
     tools/desktop.sh --x11 bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
-tools/desktop.sh --wayland bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
+# On Wayland Mesa's EGL set-up leaves an allocation of a driver it unloads;
+# only full stacks reach libEGL_mesa, which tools/lsan.supp leaves aside.
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+    tools/desktop.sh --wayland bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
 
 if [[ -x tools/fuzz.sh ]]; then
     echo "== fuzzers, a short bounded run"
