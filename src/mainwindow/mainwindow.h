@@ -257,7 +257,8 @@ private:
     bool m_firstShowDone = false;
 
     // Placement: the stored outer bounds wait until the window system has
-    // framed the window (settingsview.cpp).
+    // framed the window; where windows have no place of their own, the
+    // stored place is kept for the next save (settingsview.cpp).
     struct TPlacement {
         std::optional<int> left, top, width, height;
     };
@@ -266,7 +267,11 @@ private:
     void WindowShownOnScreen();
     void WindowFramed();
     void applyPlacement();
+    int placeEdge(std::optional<int> pending, std::optional<int> kept, int current) const;
+    void setPlaceEdge(std::optional<int>& pending, std::optional<int>& kept, int value);
     TPlacement m_placement;
+    TPlacement m_keptPlace;
+    QSize m_askedSize;
     bool m_loadingPlacement = false;
     bool m_framed = false;
     bool m_frameWait = false;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a desktop session meets it: real keys and clicks through the
-// X server, focus moved by the window manager, frames and placement. What
-// the offscreen platform cannot show (it has no frames and moves no focus)
-// is tested here.
+// window system, focus moved by the window manager or compositor, frames and
+// placement. What the offscreen platform cannot show (it has no frames and
+// moves no focus) is tested here, on X11 and on Wayland; what only X11 has
+// (clicks from outside, places and frames) skips on Wayland.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -35,6 +36,9 @@ void writeSettings(WindowFixture& fixture, const QString& position)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Position]\n" + position.toUtf8());
 }
+
+// Why the placement tests skip on Wayland.
+constexpr char NoPlaces[] = "a client can neither learn nor set its place, nor see its frame";
 
 QRect storedBounds(WindowFixture& fixture)
 {
@@ -150,6 +154,7 @@ private Q_SLOTS:
     // current item and the focus stay, so a typed mask is not applied.
     void rightClickOpensPopupOnly()
     {
+        REQUIRE_CLICKS();
         WindowFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
@@ -187,6 +192,7 @@ private Q_SLOTS:
     // suggestion follows what Change would work on.
     void clickBelowLastFile()
     {
+        REQUIRE_CLICKS();
         WindowFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
@@ -280,6 +286,7 @@ private Q_SLOTS:
     }
     void placementIsStable()
     {
+        REQUIRE_X11(NoPlaces);
         QFETCH(QString, position);
         WindowFixture fixture;
         writeSettings(fixture, position);
@@ -300,6 +307,7 @@ private Q_SLOTS:
     // A missing Left or Top keeps the window system's choice for that edge.
     void missingEdgeKeepsTheSystemsChoice()
     {
+        REQUIRE_X11(NoPlaces);
         WindowFixture fixture;
         QPoint chosen;
         {
@@ -339,6 +347,7 @@ private Q_SLOTS:
     }
     void placementStaysOnTheScreen()
     {
+        REQUIRE_X11(NoPlaces);
         QFETCH(QString, position);
         WindowFixture fixture;
         writeSettings(fixture, position);
@@ -355,6 +364,7 @@ private Q_SLOTS:
     // either way counts as covering) with its title bar on the screen.
     void maximisedComesBackOverTheSameArea()
     {
+        REQUIRE_X11(NoPlaces);
         WindowFixture fixture;
         QRect area;
         auto covers = [&area](const QRect& outer) {
@@ -382,22 +392,21 @@ private Q_SLOTS:
     }
 
     // The titles on screen are exactly the dialogs' own: the window manager
-    // shows nothing appended to them.
+    // or compositor shows nothing appended to them.
     void dialogTitles()
     {
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        TAboutBox about;
+        TAboutBox about(&window);
         window.SetAboutBox(&about);
         QStringList titles;
         auto takeTitle = [&titles](QDialog& dialog) {
-            QTRY_VERIFY(dialog.isVisible());
-            QProcess tool;
-            tool.start(QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowname"), QString::number(dialog.winId()) });
-            tool.waitForFinished(10000);
-            titles.append(QString::fromUtf8(tool.readAllStandardOutput()).trimmed());
+            // Each dialog closes, whatever it shows, so that a fault fails
+            // the comparison below rather than hanging the test.
+            (void)QTest::qWaitFor([&dialog] { return dialog.isActiveWindow(); }, 10000);
+            (void)QTest::qWaitFor([] { return !Desktop::ActiveTitle().isEmpty(); }, 10000);
+            titles.append(Desktop::ActiveTitle());
             dialog.close();
         };
         Enqueue(takeTitle);
