@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "app/pathopening.h"
+#include "opening/pathopening.h"
 #include "platform/core/filenames.h"
 
 namespace {

@@ -73,10 +73,7 @@ void TMainWindow::MnuFileChangeClick()
         question += typedTimeNote(shownDate);
     const std::optional<struct timespec> shownInstant
         = known ? known : InstantOfFileDate(shownDate);
-    const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation,
-        { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-        TMsgDlgBtn::Cancel, changeDetails(selectedCount, shownDate, shownInstant));
-    if (answer == mrOk)
+    if (Confirm(question, changeDetails(selectedCount, shownDate, shownInstant)))
         changeConsideredFiles(selectedCount);
     GrpSetTo->SetItemIndex(smNoChange);
     UpdateUndoItems();
@@ -163,11 +160,8 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         journaled = error == 0;
         if (!journaled) {
             cursor.Hide();
-            if (MessageDlg(tr("This change could not be undone:\r%1\rChange anyway?")
-                               .arg(FailureReasonText(error)),
-                    TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-                    TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
-                != mrOk)
+            if (!Confirm(tr("This change could not be undone:\r%1\rChange anyway?")
+                        .arg(FailureReasonText(error))))
                 return;
             cursor.Show();
         }
@@ -190,12 +184,9 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         }
         mark(k, TJournalState::Failed);
         cursor.Hide();
-        const TModalResult go = MessageDlg(
-            FailedFileText(tr("Unable to change date/time for\rfile %1"), FileListBox->ItemText(i),
-                ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i))),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
-        if (go != mrOk)
+        if (!GoOnAfterError(FailedFileText(tr("Unable to change date/time for\rfile %1"),
+                FileListBox->ItemText(i),
+                ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i)))))
             break;
         cursor.Show();
     }

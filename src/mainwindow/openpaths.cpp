@@ -14,7 +14,7 @@
 #include <QSet>
 #include <QUrl>
 
-#include "app/pathopening.h"
+#include "opening/pathopening.h"
 #include "platform/core/filenames.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/dialogs.h"
@@ -139,10 +139,8 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
         FileListBoxChange();
 
     if (!leftOut.isEmpty()) {
-        MessageDlg(tr("Stampkin shows the files of one folder at a time. "
-                      "These were left out:\n\n")
-                + LeftOutText(leftOut),
-            TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK);
+        ShowInformation(tr("Stampkin shows the files of one folder at a time. "
+                           "These were left out:\n\n")
+            + LeftOutText(leftOut));
     }
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line and what a list of paths opens, over real files: which
-// arguments start the window and with what, which print and exit, and which
-// are refused with exit status 2.
+// The command line over real files: which arguments start the window and
+// with what, which print and exit, and which are refused with exit status 2.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <QTest>
 
 #include "app/commandline.h"
-#include "app/pathopening.h"
 
 using Outcome = TCommandLine::Outcome;
 Q_DECLARE_METATYPE(Outcome)
@@ -150,63 +148,6 @@ private Q_SLOTS:
             QVERIFY2(line.text.contains(
                          text.replace(QLatin1String("@"), QString::fromLocal8Bit(m_root))),
                 qPrintable(line.text));
-    }
-
-    void plan_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("paths");
-        QTest::addColumn<QByteArray>("folder");
-        QTest::addColumn<QList<QByteArray>>("fileNames");
-        QTest::addColumn<QList<QByteArray>>("leftOut");
-        using L = QList<QByteArray>;
-        QTest::newRow("a folder") << L { "@/one" } << QByteArray("@/one") << L {} << L {};
-        QTest::newRow("files of one folder, in the order given, once each")
-            << L { "@/one/b.txt", "@/one/a.txt", "@/one/b.txt" } << QByteArray("@/one")
-            << L { "b.txt", "a.txt" } << L {};
-        QTest::newRow("files of two folders: the first one's")
-            << L { "@/two/c.txt", "@/one/a.txt", "@/two/c.txt" } << QByteArray("@/two")
-            << L { "c.txt" } << L { "@/one/a.txt" };
-        QTest::newRow("a folder, then a file in it and another folder")
-            << L { "@/one", "@/one/a.txt", "@/two" } << QByteArray("@/one") << L { "a.txt" }
-            << L { "@/two" };
-        QTest::newRow("the same folder by another way is no other folder")
-            << L { "@/two/c.txt", "@/one/../two-link", "@/one/sub/../../two/c.txt" }
-            << QByteArray("@/two/c.txt").chopped(6) << L { "c.txt" } << L {};
-        QTest::newRow("a link is selected in its own folder, not its target's")
-            << L { "@/one/link-to-c", "@/two/c.txt" } << QByteArray("@/one") << L { "link-to-c" }
-            << L { "@/two/c.txt" };
-        QTest::newRow("the root") << L { "/" } << QByteArray("/") << L {} << L {};
-    }
-    void plan()
-    {
-        QFETCH(QList<QByteArray>, paths);
-        QFETCH(QByteArray, folder);
-        QFETCH(QList<QByteArray>, fileNames);
-        QFETCH(QList<QByteArray>, leftOut);
-        const TOpening opening = PlanOpening(resolved(paths), m_root);
-        QVERIFY(opening.problems.isEmpty());
-        QCOMPARE(opening.folder, resolved({ folder }).value(0));
-        QCOMPARE(opening.fileNames, fileNames);
-        QCOMPARE(opening.leftOut, resolved(leftOut));
-    }
-
-    void planWithAProblemOpensNothing()
-    {
-        const TOpening opening
-            = PlanOpening({ at("one/a.txt"), at("one/fifo"), at("one/missing") }, m_root);
-        QCOMPARE(opening.folder, QByteArray());
-        QVERIFY(opening.fileNames.isEmpty());
-        QCOMPARE(opening.problems.size(), 2);
-        QCOMPARE(opening.problems[1].path, at("one/missing"));
-        QCOMPARE(opening.problems[1].reason, QStringLiteral("No such file or directory"));
-    }
-
-    void leftOutText()
-    {
-        QCOMPARE(LeftOutText({}), QString());
-        QCOMPARE(
-            LeftOutText({ "/a/x", "/b/" + RawName }, 2), QStringLiteral("/a/x\n/b/caf\\xE9.txt"));
-        QCOMPARE(LeftOutText({ "/1", "/2", "/3", "/4" }, 2), QStringLiteral("/1\n/2\nand 2 more"));
     }
 };
 

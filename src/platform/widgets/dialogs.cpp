@@ -170,6 +170,39 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     return clicked ? static_cast<TModalResult>(clicked->property("modalResult").toInt()) : mrNone;
 }
 
+void ShowError(const QString& text)
+{
+    MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK);
+}
+
+void ShowInformation(const QString& text)
+{
+    MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+}
+
+bool Confirm(const QString& text, const QString& details)
+{
+    return MessageDlg(text, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel, details)
+        == mrOk;
+}
+
+bool ConfirmError(const QString& text)
+{
+    return MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
+        == mrOk;
+}
+
+bool GoOnAfterError(const QString& text)
+{
+    return MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort },
+               TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::Abort)
+        == mrOk;
+}
+
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon)
 {
     QMessageBox box(

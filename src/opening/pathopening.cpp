@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/pathopening.h"
+#include "opening/pathopening.h"
 
 #include <cerrno>
 #include <cstring>
