@@ -230,6 +230,38 @@ private Q_SLOTS:
         QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
     }
 
+    // Ctrl+Z typed in the mask field undoes the typing there, with a change
+    // to undo as without; in the file list it asks to undo the change.
+    void ctrlZInTheMaskField()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        TMainWindow& window = fixture.Open();
+        QVERIFY(Desktop::ShowActive(window));
+        window.GrpSetTo->SetItemIndex(smLowest);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.BtnChange->click();
+        QVERIFY(window.MnuFileUndo->isEnabled());
+        QVERIFY(Desktop::ShowActive(window));
+        Clear();
+        window.FileMask->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileMask->hasFocus());
+        window.FileMask->end(false);
+        QVERIFY(Desktop::Type(QStringLiteral("x")));
+        QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
+        QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+        QTest::qWait(200);
+        QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+
+        window.FileListBox->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileListBox->hasFocus());
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Undo the last change")));
+    }
+
     // The desktop's keys as the X server delivers them: F5 is Refresh,
     // Shift+F10 and the Menu key open the focused control's popup once,
     // Ctrl+Q is Exit.
