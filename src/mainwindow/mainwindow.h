@@ -7,6 +7,7 @@
 //   lifecycle.cpp    creation, first show, close, the error handler
 //   suggestion.cpp   the suggested date/time and the control states
 //   change.cpp       the Change command
+//   changequestion.cpp the question before it and its details
 //   undocommand.cpp  Undo Last Change and its enabling
 //   filecommands.cpp mask, select all, refresh, menu enabling
 //   options.cpp      the display fonts and the calendar option
@@ -218,8 +219,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString changeDetails(int selectedCount, qint32 target,
-        const std::optional<struct timespec>& instant) const;
+    // The instant the pickers' value is written as; nullopt when it cannot
+    // be written (changequestion.cpp).
+    std::optional<struct timespec> writtenInstant() const;
+    QString changeQuestion(int selectedCount) const;
+    QString changeDetails(int selectedCount) const;
     void changeConsideredFiles(int selectedCount);
     TJournal journalOf(
         int folder, const QList<int>& considered, const struct timespec& time) const;
