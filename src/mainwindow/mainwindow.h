@@ -14,7 +14,9 @@
 //   settingsview.cpp what the settings module reads and sets
 //   openpaths.cpp    paths from the command line and from drops
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <time.h>
 
@@ -34,6 +36,7 @@ class QMenu;
 class QMouseEvent;
 class TAboutBox;
 struct TJournal;
+struct TOpening;
 class TAligner;
 class TBitBtn;
 class TDateTimePicker;
@@ -155,9 +158,15 @@ public:
     void ApplyFileMask();
     void SetAllSelected(bool select);
     // Opens a folder, or the folder of the first file given with the given
-    // files of that folder selected, and tells which were left out; for the
-    // command line and for drops on the window (openpaths.cpp).
+    // files of that folder selected, and tells which were left out; for
+    // drops on the window (openpaths.cpp). A path that cannot be opened is
+    // an error, and nothing is opened.
     void OpenPaths(const QList<QByteArray>& paths);
+    // The same for paths already planned (the command line's).
+    void OpenPlan(const TOpening& plan);
+    // Runs action from the event loop once the window system has placed the
+    // window (at once when it has), so that a box it shows is over the window.
+    void WhenPlaced(std::function<void()> action);
 
     // ---- event handlers ----
     void FormCreate();
@@ -273,6 +282,7 @@ private:
     TPlacement m_placement;
     bool m_loadingPlacement = false;
     bool m_framed = false;
+    std::vector<std::function<void()>> m_whenPlaced;
     bool m_frameWait = false;
     void CheckPlacedBounds();
     void moveFrameTo(QPoint place);

@@ -93,9 +93,22 @@ private Q_SLOTS:
             << QStringLiteral("stampkin: Unknown option 'bogus'.\nTry 'stampkin --help'");
         QTest::newRow("unknown before help") << L { "-x", "--help" } << wd << Outcome::UnknownOption
                                              << 2 << L {} << QStringLiteral("'x'");
-        QTest::newRow("a Qt option before the application object took it")
-            << L { "-style", "fusion" } << wd << Outcome::UnknownOption << 2 << L {}
-            << QStringLiteral("Unknown options");
+        // Qt's own options are known before its application object exists;
+        // their values are no paths.
+        QTest::newRow("a Qt option and its value")
+            << L { "-style", "fusion", "a.txt" } << wd << Outcome::Open << 0 << L { "@/one/a.txt" }
+            << QString();
+        QTest::newRow("Qt options with two dashes, with =, without a value")
+            << L { "--platformtheme", "x", "-style=fusion", "-reverse", "b.txt" } << wd
+            << Outcome::Open << 0 << L { "@/one/b.txt" } << QString();
+        QTest::newRow("a Qt option and an unknown one")
+            << L { "-style", "fusion", "--bogus" } << wd << Outcome::UnknownOption << 2 << L {}
+            << QStringLiteral("'bogus'");
+        QTest::newRow("a name like a Qt option after --")
+            << L { "--", "-style", "fusion" } << wd << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("'-style': No such file");
+        QTest::newRow("a lone dash is a path") << L { "-" } << wd << Outcome::BadPath << 2 << L {}
+                                               << QStringLiteral("cannot open '-': No such file");
         QTest::newRow("a folder, relative")
             << L { "sub" } << wd << Outcome::Open << 0 << L { "@/one/sub" } << QString();
         QTest::newRow("files and a folder, absolute")
@@ -142,12 +155,28 @@ private Q_SLOTS:
         QCOMPARE(line.ExitStatus(), exitStatus);
         QCOMPARE(line.ToStandardError(), exitStatus != 0);
         QCOMPARE(line.paths, resolved(paths));
+        if (outcome == Outcome::Open)
+            QCOMPARE(line.opening.folder.isEmpty(), paths.isEmpty());
         if (text.isEmpty())
             QVERIFY2(line.text.isEmpty(), qPrintable(line.text));
         else
             QVERIFY2(line.text.contains(
                          text.replace(QLatin1String("@"), QString::fromLocal8Bit(m_root))),
                 qPrintable(line.text));
+    }
+
+    // Qt's options go to its application object as given, the program's
+    // own arguments never.
+    void qtOptionsAreKeptForQt()
+    {
+        const TCommandLine line = ParseCommandLine({ "/usr/bin/stampkin", "-style", "fusion",
+                                                       "a.txt", "--reverse", "-qwindowtitle", "--",
+                                                       "--", "-dash" },
+            at("one"));
+        QCOMPARE(line.outcome, Outcome::Open);
+        QCOMPARE(line.qtArguments,
+            (QList<QByteArray> { "-style", "fusion", "--reverse", "-qwindowtitle", "--" }));
+        QCOMPARE(line.paths, (QList<QByteArray> { at("one/a.txt"), at("one/-dash") }));
     }
 };
 

@@ -5,6 +5,7 @@
 // is tested here.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -411,6 +412,33 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(
             covers(Desktop::OuterBounds(window)) && area.contains(Desktop::OuterBounds(window)),
             qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
+    }
+
+    // On a first run the window system places the window after the command
+    // line's paths are opened: the box that names what was left out still
+    // comes over the window.
+    void leftOutBoxIsOverTheWindow()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("other")));
+        fixture.MakeFile(QStringLiteral("other/x.txt"), local(2004, 1, 1, 9, 0, 0));
+        QRect box;
+        QRect frame;
+        Enqueue([&](QDialog& dialog) {
+            if (!QTest::qWaitFor([&] { return !Desktop::OuterBounds(dialog).isNull(); }, 10000))
+                qWarning("the box was never framed");
+            box = Desktop::OuterBounds(dialog);
+            frame = Desktop::OuterBounds(*fixture.window);
+            ClickButton(QStringLiteral("OK"))(dialog);
+        });
+        TMainWindow& window = fixture.Open();
+        window.OpenPaths({ QFile::encodeName(fixture.Path(QStringLiteral("a.txt"))),
+            QFile::encodeName(fixture.Path(QStringLiteral("other/x.txt"))) });
+        QTRY_VERIFY_WITH_TIMEOUT(!box.isNull(), 15000);
+        QVERIFY2(frame.contains(box.center()),
+            qPrintable(rectText(box) + QStringLiteral(" over ") + rectText(frame)));
+        QCOMPARE(ShownMessages().size(), 1);
     }
 
     // The titles on screen are exactly the dialogs' own: the window manager

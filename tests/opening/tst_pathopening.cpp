@@ -3,6 +3,7 @@
 // in it, the paths left out and the ones that cannot be opened at all.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -103,6 +104,27 @@ private Q_SLOTS:
         QCOMPARE(opening.problems.size(), 2);
         QCOMPARE(opening.problems[1].path, at("one/missing"));
         QCOMPARE(opening.problems[1].reason, QStringLiteral("No such file or directory"));
+    }
+
+    // A file directly in the root opens the root with it selected: in a
+    // child whose root is the test's own folder.
+    void fileInTheRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a child a root of its own");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chroot(at("one").constData()) != 0 || ::chdir("/") != 0)
+                ::_exit(2);
+            const TOpening plan = PlanOpening({ "/b.txt", "a.txt" }, "/");
+            const bool opened = plan.problems.isEmpty() && plan.folder == "/"
+                && plan.fileNames == QList<QByteArray> { "b.txt", "a.txt" } && plan.leftOut.isEmpty();
+            ::_exit(opened ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void leftOutText()
