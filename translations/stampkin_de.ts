@@ -413,11 +413,11 @@
     </message>
     <message>
         <source>&amp;Set  Date/Time</source>
-        <translation>Datum/Uhrzeit &amp;setzen</translation>
+        <translation>Zeit &amp;setzen</translation>
     </message>
     <message>
         <source>No Change</source>
-        <translation>Keine Änderung</translation>
+        <translation>Belassen</translation>
     </message>
     <message>
         <source>Specified</source>
@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>Set Date/Time</source>
-        <translation>Datum/Uhrzeit setzen</translation>
+        <translation>Zeit setzen</translation>
     </message>
     <message>
         <source>Change</source>

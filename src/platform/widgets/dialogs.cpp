@@ -83,7 +83,42 @@ public:
     using QMessageBox::QMessageBox;
     QAbstractButton* escapeAnswer = nullptr;
 
+    // A box with details can be made larger, as a long list of them needs.
+    // QMessageBox fixes its size whenever it lays itself out; the fix is
+    // undone at once, down to the size the box asks for.
+    void SetResizable()
+    {
+        m_resizable = true;
+        setSizeGripEnabled(true);
+    }
+
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (m_resizable
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show
+                || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+            unfixSize();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!m_resizable)
+            return;
+        // The button that shows the details, made as the box is first
+        // shown, fixes the size again.
+        if (!m_detailsButtonWatched) {
+            m_detailsButtonWatched = true;
+            for (QAbstractButton* button : buttons()) {
+                if (buttonRole(button) == QMessageBox::ActionRole)
+                    connect(button, &QAbstractButton::clicked, this, [this] { unfixSize(); });
+            }
+        }
+        unfixSize();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
@@ -94,6 +129,20 @@ protected:
         }
         QMessageBox::keyPressEvent(event);
     }
+
+private:
+    void unfixSize()
+    {
+        if (minimumSize() != maximumSize())
+            return;
+        setMinimumSize(size());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (auto* lines = findChild<QTextEdit*>())
+            lines->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    bool m_resizable = false;
+    bool m_detailsButtonWatched = false;
 };
 
 // The design writes a line break as a lone carriage return; Qt's labels
@@ -145,6 +194,7 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
             lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 64);
         }
         box.setDetailedText(details);
+        box.SetResizable();
     }
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
