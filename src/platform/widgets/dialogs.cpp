@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextEdit>
@@ -15,6 +16,19 @@
 #include "platform/widgets/application.h"
 
 namespace {
+
+// The time spent in modal dialogs: summed as the outermost one closes.
+struct ModalClock {
+    QElapsedTimer open;
+    int depth = 0;
+    qint64 closed = 0;
+};
+
+ModalClock& modalClock()
+{
+    static ModalClock clock;
+    return clock;
+}
 
 struct HookState {
     std::deque<ModalTestHooks::Answer> answers;
@@ -267,8 +281,25 @@ void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Ic
     ExecModal(box);
 }
 
+qint64 ModalMilliseconds()
+{
+    const ModalClock& clock = modalClock();
+    return clock.closed + (clock.depth > 0 ? clock.open.elapsed() : 0);
+}
+
 int ExecModal(QDialog& dialog)
 {
+    ModalClock& clock = modalClock();
+    if (clock.depth++ == 0)
+        clock.open.start();
+    struct Closing {
+        ModalClock& clock;
+        ~Closing()
+        {
+            if (--clock.depth == 0)
+                clock.closed += clock.open.elapsed();
+        }
+    } closing { clock };
     HookState& state = hooks();
     if (!state.answers.empty()) {
         ModalTestHooks::Answer answer = std::move(state.answers.front());

@@ -44,6 +44,11 @@ bool GoOnAfterError(const QString& text);
 void ShowMessageBox(
     const QString& text, const QString& caption, QMessageBox::Icon icon = QMessageBox::NoIcon);
 
+// How long, in milliseconds, the program's modal dialogs have been open so
+// far (a box opened inside another counted once, the one open now included):
+// a timing of work can leave out the time the user spent answering.
+qint64 ModalMilliseconds();
+
 // Runs any of the program's modal dialogs. Every modal dialog goes through
 // here, so that tests can answer it (see ModalTestHooks).
 int ExecModal(QDialog& dialog);
