@@ -66,8 +66,8 @@ bool BenchOpenPaths(const TBenchFolders& folders)
         return ms;
     };
     const TMedians medians = RunInterleaved(5, subject, floor);
-    const bool fast = ReportAgainstFloor(
-        QStringLiteral("open-paths %1").arg(LargeCount), medians, RatioTarget);
+    const bool fast
+        = ReportAgainstFloor(QStringLiteral("open-paths %1").arg(LargeCount), medians, RatioTarget);
     return ReportLine(QStringLiteral("open-paths %1: the window answers after %2 (target < %3)")
                           .arg(LargeCount)
                           .arg(FormatMs(medians.subject))

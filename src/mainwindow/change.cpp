@@ -71,7 +71,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         if (!journaled) {
             cursor.Hide();
             if (!Confirm(tr("This change could not be undone:\r%1\rChange anyway?")
-                        .arg(FailureReasonText(error))))
+                             .arg(FailureReasonText(error))))
                 return;
             cursor.Show();
         }

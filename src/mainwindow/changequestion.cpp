@@ -122,8 +122,9 @@ QString TMainWindow::changeDetails(int selectedCount) const
         // The walk sets exactly the written instant: a file that holds it
         // to the nanosecond keeps its time, and only such a file.
         const bool unchanged = held && written && SameTime(held->instant, *written);
-        lines.append(unchanged ? ChangeWords::UnchangedLine(FileListBox->ItemText(i), current)
-                               : ChangeWords::DetailLine(FileListBox->ItemText(i), current, targetText));
+        lines.append(unchanged
+                ? ChangeWords::UnchangedLine(FileListBox->ItemText(i), current)
+                : ChangeWords::DetailLine(FileListBox->ItemText(i), current, targetText));
     }
     if (more > 0)
         lines.append(ChangeWords::MoreFilesLine(more));

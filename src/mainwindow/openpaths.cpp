@@ -154,6 +154,6 @@ void TMainWindow::OpenPlan(const TOpening& plan)
     if (!leftOut.isEmpty()) {
         WhenPlaced([text = tr("Stampkin shows the files of one folder at a time. "
                               "These were left out:\n\n")
-                        + LeftOutText(leftOut)] { ShowInformation(text); });
+                           + LeftOutText(leftOut)] { ShowInformation(text); });
     }
 }

@@ -169,10 +169,10 @@ private Q_SLOTS:
     // own arguments never.
     void qtOptionsAreKeptForQt()
     {
-        const TCommandLine line = ParseCommandLine({ "/usr/bin/stampkin", "-style", "fusion",
-                                                       "a.txt", "--reverse", "-qwindowtitle", "--",
-                                                       "--", "-dash" },
-            at("one"));
+        const TCommandLine line
+            = ParseCommandLine({ "/usr/bin/stampkin", "-style", "fusion", "a.txt", "--reverse",
+                                   "-qwindowtitle", "--", "--", "-dash" },
+                at("one"));
         QCOMPARE(line.outcome, Outcome::Open);
         QCOMPARE(line.qtArguments,
             (QList<QByteArray> { "-style", "fusion", "--reverse", "-qwindowtitle", "--" }));

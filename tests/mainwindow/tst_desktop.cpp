@@ -260,7 +260,8 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
         QTRY_COMPARE(ShownMessages().size(), 1);
-        QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Undo the last change")));
+        QVERIFY(
+            ShownMessages().first().startsWith(QStringLiteral("Confirm: Undo the last change")));
     }
 
     // The desktop's keys as the X server delivers them: F5 is Refresh,

@@ -208,7 +208,8 @@ private Q_SLOTS:
         WindowFixture fixture;
         QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("photos")));
         TMainWindow& window = fixture.Open();
-        window.DirectoryListBox->SetDirectory(QFile::encodeName(fixture.Path(QStringLiteral("photos"))));
+        window.DirectoryListBox->SetDirectory(
+            QFile::encodeName(fixture.Path(QStringLiteral("photos"))));
         QVERIFY(QDir(fixture.Folder()).rmdir(QStringLiteral("photos")));
         window.MnuFileRefresh->trigger();
         QCOMPARE(ShownMessages(), QStringList { QStringLiteral("Stampkin: File not found.") });

@@ -154,14 +154,14 @@ TTranslatedTexts translatedTexts(const TsFile& ts)
 QStringList captionsThatDoNotFit(const QWidget& top, const QList<const QWidget*>& skipped)
 {
     QStringList misfits;
-    const auto check = [&misfits](const QWidget* control, const QString& caption, int needed,
-                           int has) {
-        if (needed > has)
-            misfits.append(QStringLiteral("%1 \"%2\": needs %3, has %4")
-                               .arg(control->objectName(), caption)
-                               .arg(needed)
-                               .arg(has));
-    };
+    const auto check
+        = [&misfits](const QWidget* control, const QString& caption, int needed, int has) {
+              if (needed > has)
+                  misfits.append(QStringLiteral("%1 \"%2\": needs %3, has %4")
+                                     .arg(control->objectName(), caption)
+                                     .arg(needed)
+                                     .arg(has));
+          };
     for (const QLabel* label : top.findChildren<QLabel*>()) {
         if (!skipped.contains(label) && !label->text().isEmpty() && !label->wordWrap())
             check(label, label->text(), label->sizeHint().width(), label->width());
@@ -190,9 +190,9 @@ QStringList captionsThatDoNotFit(const QWidget& top, const QList<const QWidget*>
         QStyle* style = button->style();
         if (qobject_cast<const QRadioButton*>(button) || qobject_cast<const QCheckBox*>(button)) {
             // The text goes right of the indicator, to the button's edge.
-            const QRect contents = style->subElementRect(
-                qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                          : QStyle::SE_CheckBoxContents,
+            const QRect contents = style->subElementRect(qobject_cast<const QRadioButton*>(button)
+                    ? QStyle::SE_RadioButtonContents
+                    : QStyle::SE_CheckBoxContents,
                 &option, button);
             check(button, button->text(), contents.left() + text, contents.right() + 1);
             continue;
@@ -450,12 +450,14 @@ private slots:
         Clear();
         Enqueue(PressKey(Qt::Key_Escape));
         window.BtnChange->setFocus();
-        QTest::keyClick(window.BtnChange, Qt::Key(KeyRules::AcceleratorKey(window.BtnChange->text())));
+        QTest::keyClick(
+            window.BtnChange, Qt::Key(KeyRules::AcceleratorKey(window.BtnChange->text())));
         QCOMPARE(ShownMessages().size(), 1);
         // The box took the activation with it.
         QApplication::setActiveWindow(&window);
         window.BtnClose->setFocus();
-        QTest::keyClick(window.BtnClose, Qt::Key(KeyRules::AcceleratorKey(window.BtnClose->text())));
+        QTest::keyClick(
+            window.BtnClose, Qt::Key(KeyRules::AcceleratorKey(window.BtnClose->text())));
         QVERIFY(!window.isVisible());
         // The menu bar's letters open their menus.
         window.show();

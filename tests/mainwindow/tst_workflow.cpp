@@ -288,8 +288,8 @@ private Q_SLOTS:
         WindowFixture fixture;
         const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"),
             QStringLiteral("c.txt") };
-        const struct timespec held[] = { { written + 1, 900'000'000 }, { written, 0 },
-            { written, 500'000'000 } };
+        const struct timespec held[]
+            = { { written + 1, 900'000'000 }, { written, 0 }, { written, 500'000'000 } };
         for (int i = 0; i < 3; ++i) {
             fixture.MakeFile(names[i], QDateTime::fromSecsSinceEpoch(0));
             QVERIFY(SetFileTime(QFile::encodeName(fixture.Path(names[i])), held[i]));
@@ -319,12 +319,12 @@ private Q_SLOTS:
             = mode == smNow ? QStringLiteral("the time when OK is pressed") : day + evenSecond;
         const QString b = QStringLiteral("b.txt: ") + day + evenSecond;
         QCOMPARE(details.split(QLatin1Char('\n')),
-            (QStringList {
-                QStringLiteral("a.txt: ") + day + TimeToText(At(2000, 2, 14, 8, 30, 1))
+            (QStringList { QStringLiteral("a.txt: ") + day + TimeToText(At(2000, 2, 14, 8, 30, 1))
                     + QStringLiteral(".9 -> ") + target,
                 mode == smNow ? b + QStringLiteral(" -> ") + target
                               : b + QStringLiteral(" (no change)"),
-                QStringLiteral("c.txt: ") + day + evenSecond + QStringLiteral(".5 -> ") + target }));
+                QStringLiteral("c.txt: ") + day + evenSecond + QStringLiteral(".5 -> ")
+                    + target }));
         for (const QString& name : names) {
             const struct timespec now = FileTimeOf(QFile::encodeName(fixture.Path(name)));
             QCOMPARE(now.tv_sec, written);

@@ -118,7 +118,8 @@ private Q_SLOTS:
                 ::_exit(2);
             const TOpening plan = PlanOpening({ "/b.txt", "a.txt" }, "/");
             const bool opened = plan.problems.isEmpty() && plan.folder == "/"
-                && plan.fileNames == QList<QByteArray> { "b.txt", "a.txt" } && plan.leftOut.isEmpty();
+                && plan.fileNames == QList<QByteArray> { "b.txt", "a.txt" }
+                && plan.leftOut.isEmpty();
             ::_exit(opened ? 0 : 1);
         }
         int status = 0;

@@ -195,10 +195,9 @@ TOpenFolder::TOpenFolder(const QByteArray& path, const TFolderIdentity& expected
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         const int error = errno;
-        RaiseInOutError(error == ENOENT && expected.IsKnown()
-                && VolumeLeftPath(path, expected.device)
-            ? ENODEV
-            : error);
+        RaiseInOutError(
+            error == ENOENT && expected.IsKnown() && VolumeLeftPath(path, expected.device) ? ENODEV
+                                                                                           : error);
     }
     if (!expected.IsKnown())
         return;

@@ -242,8 +242,8 @@ void ShowError(const QString& text)
 
 void ShowInformation(const QString& text)
 {
-    MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
-        TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+    MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK);
 }
 
 bool Confirm(const QString& text, const QString& details)

@@ -102,7 +102,8 @@ private Q_SLOTS:
             linesEnlarged = lines ? lines->height() : 0;
             PressKey(Qt::Key_Escape)(dialog);
         });
-        QVERIFY(!Confirm(QStringLiteral("Change?"), QStringLiteral("a.txt: 1 -> 2\nb.txt: 1 -> 2")));
+        QVERIFY(
+            !Confirm(QStringLiteral("Change?"), QStringLiteral("a.txt: 1 -> 2\nb.txt: 1 -> 2")));
         QVERIFY(linesShown > 0);
         QCOMPARE(enlarged, shown + QSize(300, 300));
         QVERIFY2(linesEnlarged >= linesShown + 200,
