@@ -238,22 +238,25 @@ private Q_SLOTS:
         WindowFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
-        QVERIFY(Desktop::ShowActive(window));
-        window.GrpSetTo->SetItemIndex(smLowest);
-        Enqueue(ClickButton(QStringLiteral("OK")));
-        window.BtnChange->click();
-        QVERIFY(window.MnuFileUndo->isEnabled());
-        QVERIFY(Desktop::ShowActive(window));
-        Clear();
-        window.FileMask->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(window.FileMask->hasFocus());
-        window.FileMask->end(false);
-        QVERIFY(Desktop::Type(QStringLiteral("x")));
-        QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
-        QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
-        QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*"));
-        QTest::qWait(200);
-        QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+        for (const bool undoable : { false, true }) {
+            if (undoable) {
+                window.GrpSetTo->SetItemIndex(smLowest);
+                Enqueue(ClickButton(QStringLiteral("OK")));
+                window.BtnChange->click();
+            }
+            QCOMPARE(window.MnuFileUndo->isEnabled(), undoable);
+            QVERIFY(Desktop::ShowActive(window));
+            Clear();
+            window.FileMask->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(window.FileMask->hasFocus());
+            window.FileMask->end(false);
+            QVERIFY(Desktop::Type(QStringLiteral("x")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
+            QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+            QTest::qWait(200);
+            QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+        }
 
         window.FileListBox->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(window.FileListBox->hasFocus());
