@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/fontdialog.h"
 #include "platform/widgets/fontutil.h"
@@ -152,6 +153,17 @@ void TMainWindow::WindowFramed()
     if (!WindowsHavePlaces() && size() != m_askedSize)
         m_placement = TPlacement {};
     applyPlacement();
+    for (std::function<void()>& action : std::exchange(m_whenPlaced, {}))
+        WhenPlaced(std::move(action));
+}
+
+void TMainWindow::WhenPlaced(std::function<void()> action)
+{
+    if (!m_framed) {
+        m_whenPlaced.push_back(std::move(action));
+        return;
+    }
+    QTimer::singleShot(0, this, [action = std::move(action)] { RunGuarded(action); });
 }
 
 void TMainWindow::applyPlacement()

@@ -6,6 +6,7 @@
 // (clicks from outside, places and frames) skips on Wayland.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -236,6 +237,42 @@ private Q_SLOTS:
         QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
     }
 
+    // Ctrl+Z typed in the mask field undoes the typing there, with a change
+    // to undo as without; in the file list it asks to undo the change.
+    void ctrlZInTheMaskField()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        TMainWindow& window = fixture.Open();
+        for (const bool undoable : { false, true }) {
+            if (undoable) {
+                window.GrpSetTo->SetItemIndex(smLowest);
+                Enqueue(ClickButton(QStringLiteral("OK")));
+                window.BtnChange->click();
+            }
+            QCOMPARE(window.MnuFileUndo->isEnabled(), undoable);
+            QVERIFY(Desktop::ShowActive(window));
+            Clear();
+            window.FileMask->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(window.FileMask->hasFocus());
+            window.FileMask->end(false);
+            QVERIFY(Desktop::Type(QStringLiteral("x")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
+            QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+            QTest::qWait(200);
+            QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+        }
+
+        window.FileListBox->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileListBox->hasFocus());
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY(
+            ShownMessages().first().startsWith(QStringLiteral("Confirm: Undo the last change")));
+    }
+
     // The desktop's keys as the X server delivers them: F5 is Refresh,
     // Shift+F10 and the Menu key open the focused control's popup once,
     // Ctrl+Q is Exit.
@@ -389,6 +426,33 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(
             covers(Desktop::OuterBounds(window)) && area.contains(Desktop::OuterBounds(window)),
             qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
+    }
+
+    // On a first run the window system places the window after the command
+    // line's paths are opened: the box that names what was left out still
+    // comes over the window.
+    void leftOutBoxIsOverTheWindow()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("other")));
+        fixture.MakeFile(QStringLiteral("other/x.txt"), local(2004, 1, 1, 9, 0, 0));
+        QRect box;
+        QRect frame;
+        Enqueue([&](QDialog& dialog) {
+            if (!QTest::qWaitFor([&] { return !Desktop::OuterBounds(dialog).isNull(); }, 10000))
+                qWarning("the box was never framed");
+            box = Desktop::OuterBounds(dialog);
+            frame = Desktop::OuterBounds(*fixture.window);
+            ClickButton(QStringLiteral("OK"))(dialog);
+        });
+        TMainWindow& window = fixture.Open();
+        window.OpenPaths({ QFile::encodeName(fixture.Path(QStringLiteral("a.txt"))),
+            QFile::encodeName(fixture.Path(QStringLiteral("other/x.txt"))) });
+        QTRY_VERIFY_WITH_TIMEOUT(!box.isNull(), 15000);
+        QVERIFY2(frame.contains(box.center()),
+            qPrintable(rectText(box) + QStringLiteral(" over ") + rectText(frame)));
+        QCOMPARE(ShownMessages().size(), 1);
     }
 
     // The titles on screen are exactly the dialogs' own: the window manager
