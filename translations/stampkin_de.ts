@@ -575,6 +575,14 @@
         <source>The record of the last change could not be updated.<byte value="xd"/></source>
         <translation>Die Aufzeichnung der letzten Änderung konnte nicht aktualisiert werden.<byte value="xd"/></translation>
     </message>
+    <message>
+        <source>Recording the change for Undo</source>
+        <translation>Änderung wird für das Rückgängigmachen aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Nothing of the last change is left to undo.</source>
+        <translation>Von der letzten Änderung ist nichts mehr rückgängig zu machen.</translation>
+    </message>
 </context>
 <context>
     <name>TWalkProgress</name>

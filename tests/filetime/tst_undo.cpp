@@ -69,6 +69,7 @@ void TestUndo::cleanup()
 TJournal TestUndo::change(const QList<QByteArray>& names, int stopBefore)
 {
     TJournal journal;
+    journal.folder = m_folder;
     for (const QByteArray& name : names) {
         if (!MakeFileWithTime(path(name), Former))
             return TJournal();
@@ -97,7 +98,7 @@ void TestUndo::decision_data()
 
     using S = TJournalState;
     using D = TUndoDecision;
-    for (const S state : { S::Done, S::Started, S::Failed }) {
+    for (const S state : { S::Done, S::Started }) {
         const QByteArray tag = "state " + QByteArray::number(int(state));
         QTest::addRow("%s written", tag.constData()) << state << 0 << true << Written << D::PutBack;
         QTest::addRow("%s former", tag.constData())
@@ -119,6 +120,13 @@ void TestUndo::decision_data()
     QTest::newRow("pending replaced") << S::Pending << 0 << false << Written << D::NotTouched;
     QTest::newRow("pending gone") << S::Pending << ENOENT << true << Former << D::NotTouched;
     QTest::newRow("put back") << S::PutBack << 0 << true << Written << D::AlreadyBack;
+    // A file the Change failed on was never written: unless it holds the
+    // written time, nothing there is ours, and no report names it.
+    QTest::newRow("failed written") << S::Failed << 0 << true << Written << D::PutBack;
+    QTest::newRow("failed former") << S::Failed << 0 << true << Former << D::AlreadyBack;
+    QTest::newRow("failed other") << S::Failed << 0 << true << Other << D::NotTouched;
+    QTest::newRow("failed replaced") << S::Failed << 0 << false << Written << D::NotTouched;
+    QTest::newRow("failed gone") << S::Failed << ENOENT << true << Written << D::NotTouched;
 }
 
 void TestUndo::decision()
@@ -130,7 +138,6 @@ void TestUndo::decision()
     QFETCH(TUndoDecision, decision);
 
     TJournalEntry entry;
-    entry.folder = "/f";
     entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
@@ -148,7 +155,7 @@ void TestUndo::decision()
     // Another device with the same inode number is another file.
     info.st_dev = 8;
     info.st_ino = 42;
-    if (error == 0 && state != TJournalState::PutBack && state != TJournalState::Pending)
+    if (error == 0 && (state == TJournalState::Done || state == TJournalState::Started))
         QCOMPARE(DecideUndo(entry, TCurrentFile::FromStat(info)), TUndoDecision::Replaced);
 }
 
@@ -169,12 +176,12 @@ void TestUndo::openedFileCheck()
     QFETCH(bool, sameFile);
     QFETCH(timespec, now);
     QFETCH(int, cause);
-    const TExactTimeRequest request { -1, "n", 7, 42, Written, Former };
+    const TExactTimeRequest request { -1, "n", 7, 42, Written, Former, 0, {} };
     struct stat opened = {};
     opened.st_dev = 7;
     opened.st_ino = sameFile ? 42 : 99;
     opened.st_mtim = now;
-    QCOMPARE(CheckOpenedFile(request, opened), cause);
+    QCOMPARE(CheckOpenedFile(request, TFileStatus::FromStat(opened)), cause);
 }
 
 void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
@@ -201,9 +208,9 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
     int questions = 0;
-    const TUndoReport report = RunUndo(
-        load.journal, plan, WriteExactTime,
-        [&](const TJournalEntry&, int) { return ++questions > 0; }, &recorder);
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
+        { {}, [&](int, int) { return ++questions > 0 ? TFailureAnswer::GoOn : TFailureAnswer::Abort; } },
+        &recorder);
     QCOMPARE(recorder.Finish(), 0);
 
     QCOMPARE(report.putBack, 2);
@@ -243,12 +250,13 @@ void TestUndo::abortKeepsTheRestUndoable()
         return request.name == "b" || request.name == "c" ? EROFS : WriteExactTime(request);
     };
     // OK on b, Abort on c: d stays as the Change left it.
-    const TUndoReport report = RunUndo(
-        journal, PlanUndo(journal), failOnB,
-        [&](const TJournalEntry& entry, int cause) {
-            asked.append(entry.name + ' ' + QByteArray::number(cause));
-            return entry.name != "c";
-        },
+    const TUndoReport report = RunUndo(journal, PlanUndo(journal), failOnB,
+        { {},
+            [&](int index, int cause) {
+                const QByteArray& name = journal.entries.at(index).name;
+                asked.append(name + ' ' + QByteArray::number(cause));
+                return name != "c" ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
+            } },
         &recorder);
     QCOMPARE(recorder.Finish(), 0);
     QCOMPARE(asked,
@@ -264,9 +272,8 @@ void TestUndo::abortKeepsTheRestUndoable()
     QVERIFY(load.ok());
     const QList<TUndoAction> plan = PlanUndo(load.journal);
     QCOMPARE(CountPutBack(plan), 3);
-    const TUndoReport rest = RunUndo(
-        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; },
-        nullptr);
+    const TUndoReport rest = RunUndo(load.journal, plan, WriteExactTime,
+        { {}, [](int, int) { return TFailureAnswer::Abort; } }, nullptr);
     QVERIFY(rest.finished());
     for (const QByteArray& name : names)
         QCOMPARE(FileTimeOf(path(name)), Former);
@@ -287,9 +294,7 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(::rename(path("new").constData(), path("replaced").constData()), 0);
     QCOMPARE(::unlink(path("gone").constData()), 0);
 
-    const TUndoReport report = RunUndo(
-        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return true; },
-        nullptr);
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime, {}, nullptr);
     QCOMPARE(report.putBack, 0);
     QVERIFY(report.failed.isEmpty());
     QCOMPARE(report.leftAlone.size(), 3);

@@ -3,6 +3,8 @@
 // items' enabling (also in a new window), the question, the exact former
 // times put back (nanoseconds read with stat), what is left alone, and the
 // failures answered OK or Abort.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,23 @@ public:
     }
     struct timespec Exact(const char* name) const { return FileTimeOf(Bytes(name)); }
     QByteArray Journal() const { return QFile::encodeName(StateFolder()); }
+    // Holds the file locked, as another program would, until Unlock: the
+    // checked open then fails, and the file's status stays as it was (a
+    // chmod would change its change time, and Undo would leave it alone).
+    void Lock(const char* name)
+    {
+        const int fd = ::open(Bytes(name).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        locks[QByteArray(name)] = fd;
+    }
+    void Unlock(const char* name) { ::close(locks.take(QByteArray(name))); }
+    ~UndoFixture()
+    {
+        for (const int fd : std::as_const(locks))
+            ::close(fd);
+    }
+    QHash<QByteArray, int> locks;
 
     // Change every listed file to 2005-06-07 08:09:10 (UTC), answering the
     // question OK and then each error box as given.
@@ -206,7 +225,7 @@ private Q_SLOTS:
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0444), 0);
+        fixture.Lock("b.txt");
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
@@ -215,13 +234,13 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages().size(), 2);
         QCOMPARE(ShownMessages().at(1),
             QStringLiteral("Error: Unable to put back date/time for\rfile b.txt\r"
-                           "The file is marked read-only."));
+                           "The file is locked by another program."));
         QCOMPARE(fixture.Exact("a.txt"), FormerA);
         QCOMPARE(fixture.Exact("b.txt"), Written);
         QCOMPARE(fixture.Exact("c.txt"), thirdBack ? FormerC : Written);
         QVERIFY(UndoFixture::UndoOffered(window));
 
-        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0644), 0);
+        fixture.Unlock("b.txt");
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
@@ -245,13 +264,13 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         window.MnuFileChangeClick();
         for (const char* name : { "a.txt", "b.txt", "c.txt" })
-            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0444), 0);
+            fixture.Lock(name);
         fixture.ChangeAll(window, { ClickButton(QStringLiteral("OK")),
             ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")) });
         QCOMPARE(ShownMessages().size(), 6); // two Changes' questions, a question, three errors
         QVERIFY(ShownMessages().at(5).startsWith(QStringLiteral("Error: ")));
         for (const char* name : { "a.txt", "b.txt", "c.txt" })
-            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0644), 0);
+            fixture.Unlock(name);
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
