@@ -37,6 +37,8 @@ private slots:
     void decision();
     void openedFileCheck_data();
     void openedFileCheck();
+    void untouchedSinceTheChange_data();
+    void untouchedSinceTheChange();
 
     void undoPutsBackExactTimesOfTheSameFilesOnly();
     void abortKeepsTheRestUndoable();
@@ -182,6 +184,65 @@ void TestUndo::openedFileCheck()
     opened.st_ino = sameFile ? 42 : 99;
     opened.st_mtim = now;
     QCOMPARE(CheckOpenedFile(request, TFileStatus::FromStat(opened)), cause);
+}
+
+void TestUndo::untouchedSinceTheChange_data()
+{
+    QTest::addColumn<TJournalState>("state");
+    QTest::addColumn<qint64>("change"); // now, against 500 seen after the write
+    QTest::addColumn<qint64>("birth"); // now, against 300 seen; 0: not kept
+    QTest::addColumn<TUndoDecision>("decision");
+    QTest::addColumn<int>("cause"); // of the check on the opened file
+
+    using S = TJournalState;
+    using D = TUndoDecision;
+    QTest::newRow("as seen") << S::Done << qint64(500) << qint64(300) << D::PutBack << 0;
+    QTest::newRow("touched since") << S::Done << qint64(501) << qint64(300) << D::ChangedSince
+                                   << causeChangedSince;
+    // Removed and made anew: the inode came back, and the time was set again.
+    QTest::newRow("made anew") << S::Done << qint64(900) << qint64(800) << D::Replaced
+                               << causeReplaced;
+    QTest::newRow("no birth time here") << S::Done << qint64(501) << qint64(0)
+                                        << D::ChangedSince << causeChangedSince;
+    // Only a Done entry holds what the read-back saw.
+    QTest::newRow("started") << S::Started << qint64(501) << qint64(800) << D::PutBack << 0;
+}
+
+// The file holds the written time and is the same inode; only the change and
+// birth times the Change saw tell whether it is still the file it wrote.
+void TestUndo::untouchedSinceTheChange()
+{
+    QFETCH(TJournalState, state);
+    QFETCH(qint64, change);
+    QFETCH(qint64, birth);
+    QFETCH(TUndoDecision, decision);
+    QFETCH(int, cause);
+    TJournalEntry entry;
+    entry.name = "n";
+    entry.device = 7;
+    entry.inode = 42;
+    entry.type = quint8(S_IFREG >> 12);
+    entry.formerTime = Former;
+    entry.writtenTime = Written;
+    entry.seen = { 500, 300 };
+    entry.state = state;
+    TFileStatus now;
+    now.device = 7;
+    now.inode = 42;
+    now.type = quint8(S_IFREG >> 12);
+    now.modificationTime = Written;
+    now.changeTime = change;
+    now.birthTime = birth;
+    QCOMPARE(DecideUndo(entry, now), decision);
+
+    // The walk's request carries what the journal saw, where it saw it.
+    const TSeenTimes seen = state == TJournalState::Done ? entry.seen : TSeenTimes {};
+    TExactTimeRequest request { -1, "n", 7, 42, Written, Former, entry.type, seen };
+    QCOMPARE(CheckOpenedFile(request, now), cause);
+    // A file already back is left as it is, whatever touched it.
+    now.modificationTime = Former;
+    QCOMPARE(DecideUndo(entry, now), TUndoDecision::AlreadyBack);
+    QCOMPARE(CheckOpenedFile(request, now), 0);
 }
 
 void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
