@@ -42,6 +42,7 @@ private slots:
 
     void undoPutsBackExactTimesOfTheSameFilesOnly();
     void abortKeepsTheRestUndoable();
+    void fileFoundBackIsRecordedAsPutBack();
     void fileChangedBetweenLookAndWriteIsLeftAlone();
 
 private:
@@ -338,6 +339,33 @@ void TestUndo::abortKeepsTheRestUndoable()
     QVERIFY(rest.finished());
     for (const QByteArray& name : names)
         QCOMPARE(FileTimeOf(path(name)), Former);
+}
+
+// A file found at its former time is marked so: a later Undo (after this one
+// stopped) leaves it alone, even if it holds the written time again by then.
+void TestUndo::fileFoundBackIsRecordedAsPutBack()
+{
+    change({ "back", "stuck" });
+    QVERIFY(SetFileTime(path("back"), Former));
+    TJournal journal;
+    TJournalWriter recorder;
+    QCOMPARE(recorder.OpenLast(m_journalFolder, journal), 0);
+    const auto failStuck = [](const TExactTimeRequest& request) {
+        return request.name == "stuck" ? EIO : WriteExactTime(request);
+    };
+    const TUndoReport report = RunUndo(journal, PlanUndo(journal), failStuck,
+        { {}, [](int, int) { return TFailureAnswer::Abort; } }, &recorder);
+    QCOMPARE(recorder.Finish(), 0);
+    QVERIFY(!report.finished());
+    QCOMPARE(report.putBack, 0);
+
+    QVERIFY(SetFileTime(path("back"), Written));
+    const TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
+    const QList<TUndoAction> plan = PlanUndo(load.journal);
+    QCOMPARE(plan.size(), 1);
+    QCOMPARE(plan[0].index, 1);
 }
 
 // The plan is made when the question is asked; the write checks again on

@@ -135,6 +135,102 @@ private Q_SLOTS:
         QVERIFY(!UndoFixture::UndoOffered(window));
     }
 
+    // Only the third of three selected: the journal names that file alone,
+    // marks it by its own entry, and Undo puts back exactly it.
+    void undoOfAFileFurtherDownTheList()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.SetExact("a.txt", Written);
+        window.FileListBox->SetAllSelected(false);
+        window.FileListBox->SetSelected(2, true);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2005, 6, 7));
+        window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+        QCOMPARE(fixture.Exact("c.txt"), Written);
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+        const TJournalLoad load = LoadJournal(fixture.Journal());
+        QVERIFY(load.ok());
+        QCOMPARE(load.journal.entries.size(), 1);
+        QCOMPARE(load.journal.entries[0].name, QByteArray("c.txt"));
+        QCOMPARE(load.journal.entries[0].state, TJournalState::Done);
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+        QCOMPARE(fixture.Exact("a.txt"), Written); // never part of the Change
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+    }
+
+    // Every file already back: nothing is asked, and the words say so.
+    void nothingLeftToUndoIsSaid()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        fixture.SetExact("a.txt", FormerA);
+        fixture.SetExact("b.txt", FormerB);
+        fixture.SetExact("c.txt", exactTime(1'200'000'000));
+        Clear();
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Information: Nothing of the last change is left to undo."
+                                         "\rLeft alone, as it is no longer what the change wrote:"
+                                         "\rfile c.txt: The file's time was changed since.") });
+        QCOMPARE(fixture.Exact("c.txt"), exactTime(1'200'000'000));
+        QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+
+    // The left-alone box names at most twenty files, then how many more.
+    void leftAloneReportStopsAtItsLines()
+    {
+        UndoFixture fixture;
+        for (int i = 0; i < 22; ++i)
+            fixture.MakeFile(QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                QDateTime::fromSecsSinceEpoch(0));
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        for (int i = 0; i < 22; ++i) {
+            const QByteArray name = "m" + QByteArray::number(i).rightJustified(2, '0') + ".txt";
+            fixture.SetExact(name.constData(), exactTime(1'200'000'000));
+        }
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        const QStringList lines = ShownMessages().at(1).split(QLatin1Char('\r'));
+        QCOMPARE(lines.size(), 1 + 20 + 1);
+        QCOMPARE(lines.last(), QStringLiteral("and 2 more"));
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+    }
+
+    // A journal that cannot be read now may be read later: its reason is
+    // said and it stays.
+    void unreadableJournalIsKept()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        const QString last = fixture.StateFolder() + QStringLiteral("/last-change.journal");
+        QVERIFY(QFile::rename(last, last + QStringLiteral(".away")));
+        QVERIFY(QDir().mkdir(last)); // opens, but not for writing
+        Clear();
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY2(ShownMessages().at(0).startsWith(
+                     QStringLiteral("Error: The record of the last change cannot be read.\r")),
+            qPrintable(ShownMessages().at(0)));
+        QVERIFY(!ShownMessages().at(0).endsWith(QStringLiteral("It is removed.")));
+        QVERIFY(QFileInfo(last).isDir());
+        QCOMPARE(fixture.Exact("a.txt"), Written);
+    }
+
     void cancelledUndoKeepsEverything()
     {
         UndoFixture fixture;
