@@ -583,6 +583,10 @@
         <source>Nothing of the last change is left to undo.</source>
         <translation>Von der letzten Änderung ist nichts mehr rückgängig zu machen.</translation>
     </message>
+    <message>
+        <source>Looking at the files of the last change</source>
+        <translation>Die Dateien der letzten Änderung werden geprüft</translation>
+    </message>
 </context>
 <context>
     <name>TWalkProgress</name>

@@ -64,7 +64,10 @@ void TMainWindow::MnuFileUndoClick()
     // question.
     TWalkProgress progress(tr("Undo Last Change"), 0, this);
     TWalkCallbacks callbacks;
-    callbacks.progress = [&](TWalkStage, int done, int, int index) {
+    const QString looking = tr("Looking at the files of the last change");
+    callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
+        if (stage == TWalkStage::Preparing)
+            progress.SetStage(looking);
         return progress.Step(done, [&] { return entryText(journal.entries.at(index)); });
     };
     callbacks.askGoOn = [&](int index, int cause) {
@@ -94,10 +97,11 @@ void TMainWindow::MnuFileUndoClick()
             UpdateUndoItems();
             return;
         }
-        progress.Restart(QString(), int(journal.entries.size()));
+        // The reading of the journal counts toward the half second.
+        progress.SetTotal(int(journal.entries.size()));
         bool cancelled = false;
         plan = PlanUndo(journal, callbacks.progress, &cancelled);
-        progress.Restart(QString(), int(plan.size()));
+        progress.Restart(QString(), int(plan.size())); // not over the question
         if (cancelled)
             return;
         count = CountPutBack(plan);

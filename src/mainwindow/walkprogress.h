@@ -34,6 +34,7 @@ public:
     bool Shown() const;
     // A line shown above the count, for a step before the walk (empty: none).
     void SetStage(const QString& line);
+    void SetTotal(int total) { m_total = total; }
     // A new step of the same command: its own total, the dialog gone until
     // this step too lasts longer than ShowAfter. A Cancel already given stays.
     void Restart(const QString& line, int total);
