@@ -24,3 +24,4 @@ bool BenchChange(const TBenchFolders& folders);
 bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
+bool BenchUndo(const TBenchFolders& folders);
