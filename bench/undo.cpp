@@ -107,12 +107,12 @@ bool journalSizeLine(const TBenchFolders& folders)
     const double perFile = double(size) / double(names.size());
     const double allowed = 64.0 + double(nameBytes) / double(names.size());
     return ReportLine(QStringLiteral("journal size, %1 files in a %2-character folder: %3 B per "
-                                     "file, %4 B with the names' %5 B (target <= 64 + names)")
+                                     "file, allowed %4 B: 64 and the names' %5 B")
                           .arg(names.size())
                           .arg(path.size())
                           .arg(perFile, 0, 'f', 1)
                           .arg(allowed, 0, 'f', 1)
-                          .arg(double(nameBytes) / double(names.size()), 0, 'f', 1)
+                          .arg(double(nameBytes) / double(names.size()), 0, 'f', 1),
         perFile <= allowed);
 }
 } // namespace

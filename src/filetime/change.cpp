@@ -70,6 +70,7 @@ TChangeReport RunChange(
     const std::optional<struct timespec> now = CurrentInstant();
     journal.changeTime = now.value_or(timespec {});
     QList<int> entryOf(total, -1);
+    QList<qint64> births; // by entry
     for (int i = 0; i < total; ++i) {
         const TPlannedFile& file = plan.files.at(i);
         if (file.leftAlone != 0 || file.failure != 0)
@@ -89,6 +90,7 @@ TChangeReport RunChange(
             entry.type = status.type;
             entry.formerTime = status.modificationTime;
         }
+        births.append(status.birthTime);
         entry.writtenTime = file.time;
         entryOf[i] = int(journal.entries.size());
         journal.entries.append(std::move(entry));
@@ -128,7 +130,9 @@ TChangeReport RunChange(
             TFileStatus after;
             cause = changeFile(plan.folderFd, entry, file.time, after);
             if (report.journaled) {
-                record(cause == 0 ? writer.SetDone(k, TSeenTimes { after.changeTime, after.birthTime })
+                // The birth time as the journal's look saw it: the check
+                // above made sure this is that same file.
+                record(cause == 0 ? writer.SetDone(k, TSeenTimes { after.changeTime, births.at(k) })
                                   : writer.SetState(k, TJournalState::Failed));
             }
         }

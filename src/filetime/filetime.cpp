@@ -21,7 +21,7 @@
 // Each file costs as few system calls as the checks allow, since a Change
 // runs over whole folders: reading is one fstatat; writing is openat, statx
 // (what was opened), flock, an fcntl lock, futimens, statx (what was kept)
-// and close. statx rather than fstat for the birth time, at the same cost.
+// and close. The look at a path is a statx, for the birth time.
 
 namespace {
 constexpr int WritePermissionBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -124,8 +124,8 @@ TFileStatus fromStatx(const struct statx& info)
 constexpr unsigned StatusMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME | STATX_CTIME
     | STATX_BTIME;
 
-// statx of a path relative to folder, or of the descriptor itself for an
-// empty name; a kernel without statx gets the same from fstatat.
+// statx of a path relative to folder, for its birth time; a kernel without
+// statx gets the rest from fstatat.
 int statusOf(int folder, const char* name, int flags, TFileStatus& status, mode_t* mode)
 {
     struct statx info { };
@@ -144,6 +144,20 @@ int statusOf(int folder, const char* name, int flags, TFileStatus& status, mode_
     status = TFileStatus::FromStat(plain);
     if (mode != nullptr)
         *mode = plain.st_mode;
+    return 0;
+}
+
+// An open file's status by fstat: statx of a descriptor goes through the
+// kernel's path lookup and costs twice as much, and the birth time, which a
+// write does not change, is known from the look at the path.
+int statusOfOpen(int fd, TFileStatus& status, mode_t* mode)
+{
+    struct stat info { };
+    if (retryWhileErrnoIsEintr([&] { return ::fstat(fd, &info); }) != 0)
+        return errno != 0 ? errno : EIO;
+    status = TFileStatus::FromStat(info);
+    if (mode != nullptr)
+        *mode = info.st_mode;
     return 0;
 }
 
@@ -240,7 +254,7 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
         return file;
     }
     mode_t mode = 0;
-    if (const int error = statusOf(fd.get(), "", AT_EMPTY_PATH, file.status, &mode)) {
+    if (const int error = statusOfOpen(fd.get(), file.status, &mode)) {
         cause = error;
         return file;
     }
@@ -280,7 +294,7 @@ int SetModificationTime(const TOpenFile& file, const struct timespec& time, TFil
     // The call succeeds on file systems that clamp or round what they store;
     // only what the file kept tells whether it now has the time asked for.
     TFileStatus kept;
-    if (const int error = statusOf(file.handle, "", AT_EMPTY_PATH, kept, nullptr))
+    if (const int error = statusOfOpen(file.handle, kept, nullptr))
         return error;
     if (after != nullptr)
         *after = kept;

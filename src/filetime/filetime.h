@@ -63,8 +63,9 @@ int WriteFileDate(int handle, TFileDate fileDate);
 //   ERANGE           the file kept another time than the one set (its former
 //                    time has been put back),
 //   EOVERFLOW        a local date without an instant.
-// What a look at a file found (a stat, or statx where it gives the birth
-// time); error is 0 or the errno of the look.
+// What a look at a file found (a statx of its path, which gives the birth
+// time where the file system keeps one, or an fstat of an open file, which
+// does not); error is 0 or the errno of the look.
 struct TFileStatus {
     int error = 0;
     quint64 device = 0;

@@ -561,7 +561,10 @@ int TJournalWriter::SetState(int index, TJournalState state)
         return error;
     if (state == TJournalState::Done && m_isNext)
         return promote();
-    if (std::chrono::steady_clock::now() - m_lastSync >= SyncInterval)
+    // The clock is read every few states: a file takes microseconds, so the
+    // interval is still kept to within a fraction of a millisecond.
+    if ((++m_statesSinceClock & 63) == 0
+        && std::chrono::steady_clock::now() - m_lastSync >= SyncInterval)
         return Sync();
     return 0;
 }
@@ -590,12 +593,11 @@ bool TJournalWriter::IsStillLast() const
 }
 
 // The first file is done: from here the last journal must be this one. Its
-// state bytes go to disk first, so that the moved journal is never older
-// than what it names as done.
+// contents are on disk since Begin; its slots need not be before the move:
+// should the system go down before they are, the moved journal names that
+// file Pending, and Undo puts back a Pending file that holds the written time.
 int TJournalWriter::promote()
 {
-    if (const int error = Sync())
-        return error;
     if (const int error = renameSynced(m_folder, NextName, LastName))
         return error;
     m_isNext = false;
@@ -625,8 +627,8 @@ int TJournalWriter::Sync()
     if (m_fd < 0)
         return 0;
     m_lastSync = std::chrono::steady_clock::now();
-    if (m_map != nullptr && ::msync(m_map, m_mapLength, MS_SYNC) != 0)
-        return errno;
+    // The slots' pages are the file's own page cache: fdatasync writes them
+    // as it writes what pwrite put there (an msync would sync twice).
     return ::fdatasync(m_fd) == 0 ? 0 : errno;
 }
 

@@ -154,4 +154,5 @@ private:
     int m_count = 0;
     bool m_isNext = false; // a Change's journal not moved into place yet
     std::chrono::steady_clock::time_point m_lastSync;
+    unsigned m_statesSinceClock = 0;
 };
