@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filetime/journal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -118,10 +120,10 @@ constexpr TCrcTables makeCrcTables()
 
 constexpr TCrcTables CrcTables = makeCrcTables();
 
-quint64 crc64(const char* data, qsizetype size)
+// Goes on from a running state (start with ~0, end with ~state).
+quint64 crc64Update(quint64 crc, const char* data, qsizetype size)
 {
     const auto& t = CrcTables.table;
-    quint64 crc = ~quint64(0);
     const auto* bytes = reinterpret_cast<const uchar*>(data);
     while (size >= 8) {
         crc ^= qFromLittleEndian<quint64>(bytes);
@@ -133,7 +135,12 @@ quint64 crc64(const char* data, qsizetype size)
     }
     while (size-- > 0)
         crc = t[0][(crc ^ *bytes++) & 0xff] ^ (crc >> 8);
-    return ~crc;
+    return crc;
+}
+
+quint64 crc64(const char* data, qsizetype size)
+{
+    return ~crc64Update(~quint64(0), data, size);
 }
 
 // Reads forward through the records; every read checks the bounds first.
@@ -216,7 +223,8 @@ int writeAllOrErrno(int fd, const char* data, qsizetype size)
     return 0;
 }
 
-int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
+// Opens a journal file and learns its size; fd stays -1 on failure.
+int openFile(const QByteArray& path, int flags, int& fd, quint64& size)
 {
     do
         fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW);
@@ -234,7 +242,17 @@ int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
         fd = -1;
         return error;
     }
-    contents.resize(qsizetype(info.st_size));
+    size = quint64(info.st_size);
+    return 0;
+}
+
+int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
+{
+    quint64 size = 0;
+    int error = openFile(path, flags, fd, size);
+    if (error != 0)
+        return error;
+    contents.resize(qsizetype(size));
     qsizetype have = 0;
     while (have < contents.size()) {
         const ssize_t got
@@ -332,17 +350,71 @@ QByteArray EncodeJournal(const TJournal& journal)
     return out;
 }
 
-TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
+namespace {
+// Where a decoder takes the file's bytes from: copies size bytes at offset
+// into data, and gives 0, or -1 when they are not all there.
+using TByteSource = std::function<int(quint64 offset, char* data, qsizetype size)>;
+
+// Reads a part of the file front to back through a window of fixed size, so
+// that a journal of a million files is never in memory whole.
+class TSequentialReader {
+public:
+    static constexpr qsizetype Window = qsizetype(1) << 20;
+
+    TSequentialReader(const TByteSource& source, quint64 start, quint64 end)
+        : m_source(source)
+        , m_next(start)
+        , m_end(end)
+    {
+    }
+    // The next size bytes (at most a window), or null past the end or when
+    // the source fails.
+    const char* next(qsizetype size)
+    {
+        if (m_buffer.size() - m_at < size) {
+            const qsizetype kept = m_buffer.size() - m_at;
+            const qsizetype fresh = qsizetype(std::min<quint64>(m_end - m_next, quint64(Window)));
+            if (size > Window || kept + fresh < size)
+                return nullptr;
+            QByteArray buffer(kept + fresh, Qt::Uninitialized);
+            std::memcpy(buffer.data(), m_buffer.constData() + m_at, size_t(kept));
+            if (fresh > 0 && m_source(m_next, buffer.data() + kept, fresh) != 0)
+                return nullptr;
+            m_next += quint64(fresh);
+            m_buffer = std::move(buffer);
+            m_at = 0;
+        }
+        const char* data = m_buffer.constData() + m_at;
+        m_at += size;
+        return data;
+    }
+    bool atEnd() const { return m_at == m_buffer.size() && m_next == m_end; }
+
+private:
+    const TByteSource& m_source;
+    quint64 m_next;
+    quint64 m_end;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+};
+
+// The one decoder: the header and the sizes first, then the checksum over
+// everything it covers, and only then the fields, read a window at a time.
+TJournalDecodeError decodeFrom(const TByteSource& source, quint64 fileSize, TJournal& journal)
 {
     journal = TJournal();
-    if (bytes.size() < qsizetype(sizeof Magic))
+    char head[HeaderSize];
+    const qsizetype headSize = qsizetype(std::min<quint64>(fileSize, HeaderSize));
+    if (source(0, head, headSize) != 0)
         return TJournalDecodeError::Truncated;
-    if (std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+    if (headSize < qsizetype(sizeof Magic))
+        return TJournalDecodeError::Truncated;
+    if (std::memcmp(head, Magic, sizeof Magic) != 0)
         return TJournalDecodeError::NotAJournal;
-    if (bytes.size() < HeaderSize)
+    if (headSize < HeaderSize)
         return TJournalDecodeError::Truncated;
 
-    TReader header(bytes.constData() + sizeof Magic, HeaderSize - qsizetype(sizeof Magic));
+    TReader header(head + sizeof Magic, HeaderSize - qsizetype(sizeof Magic));
     quint32 version = 0, folderSize = 0, reserved = 0;
     quint64 count = 0, recordsSize = 0;
     TJournal decoded;
@@ -355,52 +427,133 @@ TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
     if (!header.getTime(decoded.changeTime) || !header.get(reserved) || reserved != 0)
         return TJournalDecodeError::BadField;
     // Bounds before any sum, so that no huge count can overflow or allocate.
-    const quint64 available = quint64(bytes.size() - HeaderSize);
+    const quint64 available = fileSize - HeaderSize;
     if (folderSize > available || recordsSize > available - folderSize
         || count > recordsSize / RecordFixedSize)
         return TJournalDecodeError::Truncated;
     const quint64 checked = quint64(HeaderSize) + folderSize + recordsSize;
-    if (checked + ChecksumSize + count * SlotSize != quint64(bytes.size()))
+    if (checked + ChecksumSize + count * SlotSize != fileSize)
         return TJournalDecodeError::Truncated;
-    if (crc64(bytes.constData(), qsizetype(checked))
-        != qFromLittleEndian<quint64>(bytes.constData() + checked))
+
+    quint64 crc = ~quint64(0);
+    {
+        TSequentialReader all(source, 0, checked);
+        for (quint64 left = checked; left > 0;) {
+            const qsizetype size
+                = qsizetype(std::min<quint64>(left, quint64(TSequentialReader::Window)));
+            const char* data = all.next(size);
+            if (data == nullptr)
+                return TJournalDecodeError::Truncated;
+            crc = crc64Update(crc, data, size);
+            left -= quint64(size);
+        }
+    }
+    char sum[ChecksumSize];
+    if (source(checked, sum, ChecksumSize) != 0)
+        return TJournalDecodeError::Truncated;
+    if (~crc != qFromLittleEndian<quint64>(sum))
         return TJournalDecodeError::ChecksumMismatch;
 
-    const char* data = bytes.constData();
-    decoded.folder = QByteArray(data + HeaderSize, qsizetype(folderSize));
+    decoded.folder.resize(qsizetype(folderSize));
+    if (source(HeaderSize, decoded.folder.data(), qsizetype(folderSize)) != 0)
+        return TJournalDecodeError::Truncated;
     if (!isValidFolder(decoded.folder))
         return TJournalDecodeError::BadField;
-    TReader records(data + HeaderSize + folderSize, qsizetype(recordsSize));
-    TReader slotReader(data + checked + ChecksumSize, qsizetype(count) * SlotSize);
+
+    // The names, each ended by a NUL as the system calls want them, in one
+    // block that the journal keeps: one allocation for the whole file rather
+    // than one per name. The entries' names point into it.
+    decoded.storage.resize(qsizetype(recordsSize - count * RecordFixedSize + count));
+    char* stored = decoded.storage.data();
+    const char* storageEnd = stored + decoded.storage.size();
     decoded.entries.resize(qsizetype(count));
+    TSequentialReader records(source, HeaderSize + folderSize, checked);
     for (TJournalEntry& entry : decoded.entries) {
-        quint8 state = 0;
-        if (!records.get(entry.device) || !records.get(entry.inode)
-            || !records.getTime(entry.formerTime) || !records.getTime(entry.writtenTime)
-            || !records.get(entry.type) || !records.getBytes<quint16>(entry.name)
-            || entry.type > MaxFileType || !isValidName(entry.name)
-            || !slotReader.get(entry.seen.change) || !slotReader.get(entry.seen.birth)
-            || !slotReader.get(state) || !isValidState(state))
+        const char* fixed = records.next(RecordFixedSize);
+        if (fixed == nullptr)
             return TJournalDecodeError::BadField;
-        entry.state = TJournalState(state);
+        TReader record(fixed, RecordFixedSize);
+        quint16 nameSize = 0;
+        if (!record.get(entry.device) || !record.get(entry.inode)
+            || !record.getTime(entry.formerTime) || !record.getTime(entry.writtenTime)
+            || !record.get(entry.type) || !record.get(nameSize) || entry.type > MaxFileType
+            || storageEnd - stored < qsizetype(nameSize) + 1)
+            return TJournalDecodeError::BadField;
+        const char* name = records.next(nameSize);
+        if (name == nullptr)
+            return TJournalDecodeError::BadField;
+        std::memcpy(stored, name, nameSize);
+        stored[nameSize] = '\0';
+        entry.name = QByteArray::fromRawData(stored, nameSize);
+        stored += nameSize + 1;
+        if (!isValidName(entry.name))
+            return TJournalDecodeError::BadField;
     }
     // Bytes after the last record belong to no entry: not a journal we wrote.
     if (!records.atEnd())
         return TJournalDecodeError::BadField;
-    // The names, each ended by a NUL as the system calls want them, in one
-    // block that the journal keeps: one allocation for the whole file rather
-    // than one per name. The names point into it.
-    decoded.storage.resize(qsizetype(recordsSize - count * RecordFixedSize + count));
-    char* stored = decoded.storage.data();
+    TSequentialReader slotsPart(source, checked + ChecksumSize, fileSize);
     for (TJournalEntry& entry : decoded.entries) {
-        const qsizetype length = entry.name.size();
-        std::memcpy(stored, entry.name.constData(), size_t(length));
-        stored[length] = '\0';
-        entry.name = QByteArray::fromRawData(stored, length);
-        stored += length + 1;
+        const char* slot = slotsPart.next(SlotSize);
+        quint8 state = 0;
+        TReader reader(slot, slot != nullptr ? SlotSize : 0);
+        if (!reader.get(entry.seen.change) || !reader.get(entry.seen.birth) || !reader.get(state)
+            || !isValidState(state))
+            return TJournalDecodeError::BadField;
+        entry.state = TJournalState(state);
     }
     journal = std::move(decoded);
     return TJournalDecodeError::None;
+}
+
+TByteSource sourceOf(const QByteArray& bytes)
+{
+    return [&bytes](quint64 offset, char* data, qsizetype size) {
+        if (offset > quint64(bytes.size()) || quint64(size) > quint64(bytes.size()) - offset)
+            return -1;
+        std::memcpy(data, bytes.constData() + offset, size_t(size));
+        return 0;
+    };
+}
+
+// pread, for a file that may shrink under us; errno is kept for the caller.
+TByteSource sourceOf(int fd, int& error)
+{
+    return [fd, &error](quint64 offset, char* data, qsizetype size) {
+        while (size > 0) {
+            const ssize_t got = ::pread(fd, data, size_t(size), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (got < 0 && error == 0)
+                    error = errno;
+                return -1;
+            }
+            data += got;
+            size -= got;
+            offset += quint64(got);
+        }
+        return 0;
+    };
+}
+
+// Decodes an open journal file of the given size: 0, the errno of reading,
+// or EBADMSG with `decodeError` saying why it was refused.
+int decodeFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
+{
+    int error = 0;
+    decodeError = decodeFrom(sourceOf(fd, error), size, journal);
+    if (error != 0) {
+        journal = TJournal();
+        return error;
+    }
+    return decodeError == TJournalDecodeError::None ? 0 : EBADMSG;
+}
+} // namespace
+
+TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
+{
+    return decodeFrom(sourceOf(bytes), quint64(bytes.size()), journal);
 }
 
 QByteArray JournalFolder()
@@ -443,12 +596,14 @@ TJournalLoad LoadJournal(const QByteArray& folder)
     RecoverJournal(folder);
     TJournalLoad load;
     int fd = -1;
-    QByteArray contents;
-    load.error = readFile(pathIn(folder, LastName), O_RDONLY, fd, contents);
+    quint64 size = 0;
+    load.error = openFile(pathIn(folder, LastName), O_RDONLY, fd, size);
     if (load.error != 0)
         return load;
+    const int error = decodeFile(fd, size, load.journal, load.decodeError);
     ::close(fd);
-    load.decodeError = DecodeJournal(contents, load.journal);
+    if (error != EBADMSG)
+        load.error = error;
     return load;
 }
 
@@ -519,20 +674,21 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
     Finish();
     RecoverJournal(folder);
     int fd = -1;
-    QByteArray contents;
-    if (const int error = readFile(pathIn(folder, LastName), O_RDWR, fd, contents))
+    quint64 size = 0;
+    if (const int error = openFile(pathIn(folder, LastName), O_RDWR, fd, size))
         return error;
-    if (DecodeJournal(contents, journal) != TJournalDecodeError::None) {
+    TJournalDecodeError decodeError = TJournalDecodeError::None;
+    if (const int error = decodeFile(fd, size, journal, decodeError)) {
         ::close(fd);
-        return EBADMSG;
+        return error;
     }
     m_fd = fd;
     m_folder = folder;
     m_count = int(journal.entries.size());
-    m_slotsOffset = quint64(contents.size() - m_count * SlotSize);
+    m_slotsOffset = size - quint64(m_count) * SlotSize;
     m_isNext = false;
     m_lastSync = std::chrono::steady_clock::now();
-    mapSlots(quint64(contents.size()));
+    mapSlots(size);
     return 0;
 }
 
@@ -629,7 +785,14 @@ int TJournalWriter::Sync()
     m_lastSync = std::chrono::steady_clock::now();
     // The slots' pages are the file's own page cache: fdatasync writes them
     // as it writes what pwrite put there (an msync would sync twice).
-    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+    if (::fdatasync(m_fd) != 0)
+        return errno;
+    // Written, they need not stay in this program's memory: a walk of a
+    // million files would otherwise keep every page of its slots. The page
+    // cache keeps them, and a later store maps them in again.
+    if (m_map != nullptr)
+        ::madvise(m_map, m_mapLength, MADV_DONTNEED);
+    return 0;
 }
 
 int TJournalWriter::Finish()

@@ -43,10 +43,10 @@ struct TJournalEntry {
     QByteArray name; // one component, as bytes, in the journal's folder; ends in a NUL
     quint64 device = 0;
     quint64 inode = 0;
-    quint8 type = 0; // the file's type bits (st_mode & S_IFMT) >> 12; 0: not looked at
     struct timespec formerTime = {}; // the modification time before the Change
     struct timespec writtenTime = {}; // the time the Change writes
     TSeenTimes seen; // after the Change wrote it
+    quint8 type = 0; // the file's type bits (st_mode & S_IFMT) >> 12; 0: not looked at
     TJournalState state = TJournalState::Pending;
 };
 
