@@ -69,7 +69,8 @@ bool mountTmpfs(const QString& folder)
     if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
         || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
-    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4g,nr_inodes=2m")
+    return ::mount(
+               "tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4g,nr_inodes=2m")
         == 0;
 }
 

@@ -20,8 +20,8 @@ TFailureAnswer ask(const TWalkCallbacks& callbacks, int index, int cause)
 
 // One file: the checked open, the check against the journal's entry, the
 // write and its read-back. 0 or a cause.
-int changeFile(int folder, const TJournalEntry& entry, const struct timespec& time,
-    TFileStatus& after)
+int changeFile(
+    int folder, const TJournalEntry& entry, const struct timespec& time, TFileStatus& after)
 {
     int cause = 0;
     const TOpenFile file = OpenFileForTimeAt(folder, entry.name, cause);
@@ -101,7 +101,8 @@ TChangeReport RunChange(
         report.journalError = writer.Begin(journalFolder, journal);
         report.journaled = report.journalError == 0;
         if (!report.journaled
-            && !(callbacks.goOnWithoutJournal && callbacks.goOnWithoutJournal(report.journalError))) {
+            && !(callbacks.goOnWithoutJournal
+                && callbacks.goOnWithoutJournal(report.journalError))) {
             report.cancelled = true;
             return report;
         }

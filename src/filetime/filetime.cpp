@@ -114,15 +114,16 @@ TFileStatus fromStatx(const struct statx& info)
     status.device = quint64(makedev(info.stx_dev_major, info.stx_dev_minor));
     status.inode = quint64(info.stx_ino);
     status.type = quint8((info.stx_mode & S_IFMT) >> 12);
-    status.modificationTime = timespec { time_t(info.stx_mtime.tv_sec), long(info.stx_mtime.tv_nsec) };
+    status.modificationTime
+        = timespec { time_t(info.stx_mtime.tv_sec), long(info.stx_mtime.tv_nsec) };
     status.changeTime = nanosecondsOf(info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
     if ((info.stx_mask & STATX_BTIME) != 0)
         status.birthTime = nanosecondsOf(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
     return status;
 }
 
-constexpr unsigned StatusMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME | STATX_CTIME
-    | STATX_BTIME;
+constexpr unsigned StatusMask
+    = STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 // statx of a path relative to folder, for its birth time; a kernel without
 // statx gets the rest from fstatat.
@@ -298,7 +299,8 @@ int SetModificationTime(const TOpenFile& file, const struct timespec& time, TFil
         return error;
     if (after != nullptr)
         *after = kept;
-    if (kept.modificationTime.tv_sec == time.tv_sec && kept.modificationTime.tv_nsec == time.tv_nsec)
+    if (kept.modificationTime.tv_sec == time.tv_sec
+        && kept.modificationTime.tv_nsec == time.tv_nsec)
         return 0;
     // "Not changed" must be true: the file gets its former time back, not
     // the one the file system made of ours.

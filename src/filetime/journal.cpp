@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <QDir>
 #include <QFile>
 #include <QtEndian>

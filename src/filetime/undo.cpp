@@ -82,8 +82,8 @@ TUndoDecision DecideUndo(const TJournalEntry& entry, const TCurrentFile& now)
         && SameTime(now.modificationTime, entry.formerTime))
         return TUndoDecision::AlreadyBack;
     else {
-        switch (compareWithWritten(now, entry.device, entry.inode, entry.type,
-            entry.writtenTime, seenOf(entry))) {
+        switch (compareWithWritten(
+            now, entry.device, entry.inode, entry.type, entry.writtenTime, seenOf(entry))) {
         case 0:
             return TUndoDecision::PutBack;
         case causeReplaced:
@@ -113,7 +113,8 @@ int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now)
     }
 }
 
-QList<TUndoAction> PlanUndo(const TJournal& journal, const TProgressFunction& progress, bool* cancelled)
+QList<TUndoAction> PlanUndo(
+    const TJournal& journal, const TProgressFunction& progress, bool* cancelled)
 {
     if (cancelled != nullptr)
         *cancelled = false;
@@ -151,8 +152,8 @@ int CheckOpenedFile(const TExactTimeRequest& request, const TFileStatus& opened)
     if (opened.device == request.device && opened.inode == request.inode
         && SameTime(opened.modificationTime, request.time))
         return 0;
-    return compareWithWritten(opened, request.device, request.inode, request.type,
-        request.expectedTime, request.seen);
+    return compareWithWritten(
+        opened, request.device, request.inode, request.type, request.expectedTime, request.seen);
 }
 
 int WriteExactTimeChecked(const TExactTimeRequest& request)
@@ -185,7 +186,8 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
     for (int k = 0; k < total; ++k) {
         const TUndoAction& action = plan.at(k);
         const TJournalEntry& entry = journal.entries[action.index];
-        if (callbacks.progress && !callbacks.progress(TWalkStage::Walking, k, total, action.index)) {
+        if (callbacks.progress
+            && !callbacks.progress(TWalkStage::Walking, k, total, action.index)) {
             report.cancelled = true;
             break;
         }
@@ -209,8 +211,7 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
             cause = folder->error();
             if (cause == 0) {
                 cause = write(TExactTimeRequest { folder->fd(), entry.name, entry.device,
-                    entry.inode, entry.writtenTime, entry.formerTime, entry.type,
-                    seenOf(entry) });
+                    entry.inode, entry.writtenTime, entry.formerTime, entry.type, seenOf(entry) });
             }
             if (cause == 0) {
                 markBack(action.index);

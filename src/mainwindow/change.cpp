@@ -183,11 +183,11 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     };
     callbacks.askGoOn = [&](int index, int cause) {
         cursor.Hide();
-        const TModalResult go = MessageDlg(
-            FailedFileText(tr("Unable to change date/time for\rfile %1"),
-                FileListBox->ItemText(considered.at(index)), cause),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+        const TModalResult go
+            = MessageDlg(FailedFileText(tr("Unable to change date/time for\rfile %1"),
+                             FileListBox->ItemText(considered.at(index)), cause),
+                TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
+                TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
         cursor.Show();
         return go == mrOk ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
     };

@@ -107,8 +107,9 @@ void TMainWindow::MnuFileUndoClick()
         count = CountPutBack(plan);
         if (count == 0)
             break; // nothing to ask about: what is back is recorded, the rest named
-        const QString written
-            = journal.entries.isEmpty() ? QString() : instantText(journal.entries.first().writtenTime);
+        const QString written = journal.entries.isEmpty()
+            ? QString()
+            : instantText(journal.entries.first().writtenTime);
         const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
                                      .arg(fileWords(count), QFile::decodeName(journal.folder),
                                          instantText(journal.changeTime), written);

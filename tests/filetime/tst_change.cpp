@@ -158,7 +158,8 @@ void TestChange::fileSwappedBeforeTheWalkIsRefused()
         causes.append(cause);
         return TFailureAnswer::GoOn;
     };
-    const TChangeReport report = RunChange(plan({ "a", "b", "c" }, written), m_journalFolder, callbacks);
+    const TChangeReport report
+        = RunChange(plan({ "a", "b", "c" }, written), m_journalFolder, callbacks);
     QVERIFY(swapped);
     QCOMPARE(report.changed, 2);
     QCOMPARE(causes, QList<int> { causeReplaced });
@@ -225,7 +226,8 @@ void TestChange::failureAnswers()
         ::flock(lock, LOCK_UN);
         return answer;
     };
-    const TChangeReport report = RunChange(plan({ "a", "b", "c" }, written), m_journalFolder, callbacks);
+    const TChangeReport report
+        = RunChange(plan({ "a", "b", "c" }, written), m_journalFolder, callbacks);
     ::close(lock);
     QCOMPARE(causes, QList<int> { 1000 + EWOULDBLOCK });
     QCOMPARE(report.changed, changed);

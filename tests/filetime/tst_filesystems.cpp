@@ -214,8 +214,8 @@ private slots:
                 { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"),
                     QStringLiteral("128"), image, QStringLiteral("4M") }))
             QSKIP("mkfs.ext4 is not available");
-        if (!run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), image,
-                mountPoint }))
+        if (!run(QStringLiteral("mount"),
+                { QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint }))
             QSKIP("cannot mount a loop image here");
         const QByteArray folderPath = QFile::encodeName(mountPoint);
         const QByteArray path = folderPath + "/file";
@@ -262,8 +262,8 @@ private slots:
         if (!run(QStringLiteral("mkfs.ext4"),
                 { QStringLiteral("-q"), QStringLiteral("-F"), image, QStringLiteral("8M") }))
             QSKIP("mkfs.ext4 is not available");
-        if (!run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), image,
-                mountPoint }))
+        if (!run(QStringLiteral("mount"),
+                { QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint }))
             QSKIP("cannot mount a loop image here");
         const QByteArray folderPath = QFile::encodeName(mountPoint);
         const timespec former { 946684800, 123456789 };

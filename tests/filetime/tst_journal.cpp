@@ -164,9 +164,8 @@ void TestJournal::encodedBytesAreTheFileLayout()
 {
     QCOMPARE(crc64BitByBit("123456789"), 0x995DC9BBDF1939FAull); // CRC-64/XZ's check value
     const auto le = [](auto value) { return littleEndian(value); };
-    const auto time = [&](const struct timespec& t) {
-        return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec));
-    };
+    const auto time
+        = [&](const struct timespec& t) { return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec)); };
     const TJournal journal = sampleJournal();
     QByteArray records;
     for (const TJournalEntry& entry : journal.entries)
@@ -185,7 +184,10 @@ void TestJournal::encodedBytesAreTheFileLayout()
     // The folder once, and each file's record 60 bytes and its name.
     TJournal longFolder = journal;
     longFolder.folder = "/" + QByteArray(199, 'f');
-    const qsizetype perFile = (EncodeJournal(longFolder).size() - EncodeJournal(TJournal { longFolder.folder, {}, {}, {} }).size()) / journal.entries.size();
+    const qsizetype perFile
+        = (EncodeJournal(longFolder).size()
+              - EncodeJournal(TJournal { longFolder.folder, {}, {}, {} }).size())
+        / journal.entries.size();
     qsizetype names = 0;
     for (const TJournalEntry& entry : journal.entries)
         names += entry.name.size();
@@ -219,8 +221,7 @@ void TestJournal::damagedJournalIsRefused_data()
                                   << TJournalDecodeError::Truncated;
     QTest::newRow("record changed") << patched(60, "X") << TJournalDecodeError::ChecksumMismatch;
     QTest::newRow("unknown state") << patched(good.size() - 1, "\x05") << bad;
-    QTest::newRow("state of another entry")
-        << patched(good.size() - 1 - 17, "\xff") << bad;
+    QTest::newRow("state of another entry") << patched(good.size() - 1 - 17, "\xff") << bad;
 
     // Bytes after the last record, counted in the header's length and the
     // checksum made right: no entry holds them, so the file is not ours.
@@ -270,7 +271,8 @@ void TestJournal::damagedJournalIsRefused()
 void TestJournal::everyTruncationAndBitFlipIsRefused()
 {
     const QByteArray good = EncodeJournal(sampleJournal());
-    const qsizetype slotBytes = sampleJournal().entries.size() * 17; // not checksummed: written in place
+    const qsizetype slotBytes
+        = sampleJournal().entries.size() * 17; // not checksummed: written in place
     TJournal journal;
     for (qsizetype size = 0; size < good.size(); ++size)
         QVERIFY2(DecodeJournal(good.left(size), journal) != TJournalDecodeError::None,

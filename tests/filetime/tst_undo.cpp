@@ -198,13 +198,13 @@ void TestUndo::untouchedSinceTheChange_data()
     using S = TJournalState;
     using D = TUndoDecision;
     QTest::newRow("as seen") << S::Done << qint64(500) << qint64(300) << D::PutBack << 0;
-    QTest::newRow("touched since") << S::Done << qint64(501) << qint64(300) << D::ChangedSince
-                                   << causeChangedSince;
+    QTest::newRow("touched since")
+        << S::Done << qint64(501) << qint64(300) << D::ChangedSince << causeChangedSince;
     // Removed and made anew: the inode came back, and the time was set again.
     QTest::newRow("made anew") << S::Done << qint64(900) << qint64(800) << D::Replaced
                                << causeReplaced;
-    QTest::newRow("no birth time here") << S::Done << qint64(501) << qint64(0)
-                                        << D::ChangedSince << causeChangedSince;
+    QTest::newRow("no birth time here")
+        << S::Done << qint64(501) << qint64(0) << D::ChangedSince << causeChangedSince;
     // Only a Done entry holds what the read-back saw.
     QTest::newRow("started") << S::Started << qint64(501) << qint64(800) << D::PutBack << 0;
 }
@@ -271,7 +271,10 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
     int questions = 0;
     const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
-        { {}, [&](int, int) { return ++questions > 0 ? TFailureAnswer::GoOn : TFailureAnswer::Abort; } },
+        { {},
+            [&](int, int) {
+                return ++questions > 0 ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
+            } },
         &recorder);
     QCOMPARE(recorder.Finish(), 0);
 

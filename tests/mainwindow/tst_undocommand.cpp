@@ -47,7 +47,10 @@ public:
         SetExact("b.txt", FormerB);
         SetExact("c.txt", FormerC);
     }
-    QByteArray Bytes(const char* name) const { return QFile::encodeName(Path(QString::fromLatin1(name))); }
+    QByteArray Bytes(const char* name) const
+    {
+        return QFile::encodeName(Path(QString::fromLatin1(name)));
+    }
     void SetExact(const char* name, const struct timespec& time)
     {
         QVERIFY(SetFileTime(Bytes(name), time));
@@ -121,12 +124,13 @@ private Q_SLOTS:
         window.MnuFileUndoClick();
         QCOMPARE(ShownMessages().size(), 1);
         const QString question = ShownMessages().at(0);
-        QVERIFY2(question.startsWith(QStringLiteral("Confirm: Undo the last change for 3 files of\r")
-                     + fixture.Folder() + QStringLiteral("\rmade at ")),
+        QVERIFY2(
+            question.startsWith(QStringLiteral("Confirm: Undo the last change for 3 files of\r")
+                + fixture.Folder() + QStringLiteral("\rmade at ")),
             qPrintable(question));
-        QVERIFY2(question.endsWith(QStringLiteral(" (to: ") + DateToText(At(2005, 6, 7))
-                     + QLatin1Char(' ') + TimeToText(At(2005, 6, 7, 8, 9, 10))
-                     + QStringLiteral(")?")),
+        QVERIFY2(
+            question.endsWith(QStringLiteral(" (to: ") + DateToText(At(2005, 6, 7))
+                + QLatin1Char(' ') + TimeToText(At(2005, 6, 7, 8, 9, 10)) + QStringLiteral(")?")),
             qPrintable(question));
         QCOMPARE(fixture.Exact("a.txt"), FormerA);
         QCOMPARE(fixture.Exact("b.txt"), FormerB);
@@ -286,7 +290,8 @@ private Q_SLOTS:
         // Made before the old one goes, so that it cannot reuse its inode.
         fixture.MakeFile(QStringLiteral("c.new"), QDateTime::fromSecsSinceEpoch(0));
         fixture.SetExact("c.new", Written);
-        QCOMPARE(::rename(fixture.Bytes("c.new").constData(), fixture.Bytes("c.txt").constData()), 0);
+        QCOMPARE(
+            ::rename(fixture.Bytes("c.new").constData(), fixture.Bytes("c.txt").constData()), 0);
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
@@ -340,9 +345,9 @@ private Q_SLOTS:
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
-        QVERIFY(ShownMessages().at(0).startsWith(QString::fromLatin1(thirdBack
-                ? "Confirm: Undo the last change for 1 file of"
-                : "Confirm: Undo the last change for 2 files of")));
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QString::fromLatin1(thirdBack ? "Confirm: Undo the last change for 1 file of"
+                                          : "Confirm: Undo the last change for 2 files of")));
         QCOMPARE(fixture.Exact("b.txt"), FormerB);
         QCOMPARE(fixture.Exact("c.txt"), FormerC);
         QVERIFY(!UndoFixture::UndoOffered(window));
@@ -361,8 +366,9 @@ private Q_SLOTS:
         window.MnuFileChangeClick();
         for (const char* name : { "a.txt", "b.txt", "c.txt" })
             fixture.Lock(name);
-        fixture.ChangeAll(window, { ClickButton(QStringLiteral("OK")),
-            ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")) });
+        fixture.ChangeAll(window,
+            { ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")),
+                ClickButton(QStringLiteral("OK")) });
         QCOMPARE(ShownMessages().size(), 6); // two Changes' questions, a question, three errors
         QVERIFY(ShownMessages().at(5).startsWith(QStringLiteral("Error: ")));
         for (const char* name : { "a.txt", "b.txt", "c.txt" })

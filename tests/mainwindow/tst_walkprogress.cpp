@@ -86,7 +86,8 @@ public:
     {
         QList<bool> changed;
         for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt" })
-            changed.append(ModificationTime(Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
+            changed.append(
+                ModificationTime(Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
         return changed;
     }
 };
@@ -170,7 +171,8 @@ private Q_SLOTS:
         window.MnuFileChangeClick();
         watcher.stop();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.first(), QStringLiteral("Recording the change for Undo\n0 of 4 files\na.txt"));
+        QCOMPARE(
+            shown.first(), QStringLiteral("Recording the change for Undo\n0 of 4 files\na.txt"));
         QCOMPARE(seen.writes, 0);
         QCOMPARE(fixture.Changed(), QList<bool>(4, true)); // still the previous Change's time
         QCOMPARE(ShownMessages().size(), 1);

@@ -88,8 +88,8 @@ inline int WriteExactTime(const TExactTimeRequest& request)
     if (fd < 0)
         return errno;
     struct stat opened = {};
-    int cause
-        = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, TFileStatus::FromStat(opened)) : errno;
+    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, TFileStatus::FromStat(opened))
+                                          : errno;
     const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), request.time };
     if (cause == 0 && ::futimens(fd, times) != 0)
         cause = errno;
