@@ -70,7 +70,7 @@ TChangeReport RunChange(
     const std::optional<struct timespec> now = CurrentInstant();
     journal.changeTime = now.value_or(timespec {});
     QList<int> entryOf(total, -1);
-    QList<qint64> births; // by entry
+    journal.entries.reserve(total);
     for (int i = 0; i < total; ++i) {
         const TPlannedFile& file = plan.files.at(i);
         if (file.leftAlone != 0 || file.failure != 0)
@@ -89,8 +89,10 @@ TChangeReport RunChange(
             entry.inode = status.inode;
             entry.type = status.type;
             entry.formerTime = status.modificationTime;
+            // Kept for the slot once the file is written: a write does not
+            // change it, and the walk's fstat does not give it.
+            entry.seen.birth = status.birthTime;
         }
-        births.append(status.birthTime);
         entry.writtenTime = file.time;
         entryOf[i] = int(journal.entries.size());
         journal.entries.append(std::move(entry));
@@ -133,7 +135,7 @@ TChangeReport RunChange(
             if (report.journaled) {
                 // The birth time as the journal's look saw it: the check
                 // above made sure this is that same file.
-                record(cause == 0 ? writer.SetDone(k, TSeenTimes { after.changeTime, births.at(k) })
+                record(cause == 0 ? writer.SetDone(k, TSeenTimes { after.changeTime, entry.seen.birth })
                                   : writer.SetState(k, TJournalState::Failed));
             }
         }

@@ -121,6 +121,9 @@ QList<TUndoAction> PlanUndo(
     QList<TUndoAction> plan;
     const TFolder folder(journal.folder);
     const int total = int(journal.entries.size());
+    // Sized once: growing a list of a million actions by doubling would
+    // hold the old and the new at once.
+    plan.reserve(total);
     for (int i = 0; i < total; ++i) {
         const TJournalEntry& entry = journal.entries[i];
         if (entry.state == TJournalState::PutBack)
