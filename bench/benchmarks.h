@@ -25,3 +25,4 @@ bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
 bool BenchUndo(const TBenchFolders& folders);
+bool BenchClose(const TBenchFolders& folders);
