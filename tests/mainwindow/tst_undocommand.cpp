@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "filetime/change.h"
 #include "filetime/filetime.h"
 #include "filetime/journal.h"
 #include "journaltesting.h"
@@ -233,6 +234,32 @@ private Q_SLOTS:
         QVERIFY(!ShownMessages().at(0).endsWith(QStringLiteral("It is removed.")));
         QVERIFY(QFileInfo(last).isDir());
         QCOMPARE(fixture.Exact("a.txt"), Written);
+    }
+
+    // Another program's Change replaces the journal while the question is
+    // up: the Undo asks again about that Change and takes back only it.
+    void journalReplacedDuringTheQuestion()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        const struct timespec other = exactTime(1'300'000'000, 7);
+        const Answer otherProgram = [&](QDialog& box) {
+            const QByteArray folder = QFile::encodeName(fixture.Folder());
+            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            RunChange(SameInstantPlan(folder, fd, { "b.txt" }, other), fixture.Journal(), {});
+            ::close(fd);
+            ClickButton(QStringLiteral("OK"))(box);
+        };
+        Clear();
+        Enqueue(otherProgram);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        QVERIFY(ShownMessages().at(1).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
+        QCOMPARE(fixture.Exact("b.txt"), Written); // before the other program's Change
+        QCOMPARE(fixture.Exact("a.txt"), Written); // that Change's journal is gone
     }
 
     void cancelledUndoKeepsEverything()
