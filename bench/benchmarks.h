@@ -26,3 +26,4 @@ bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
 bool BenchUndo(const TBenchFolders& folders);
 bool BenchClose(const TBenchFolders& folders);
+bool BenchOpenPaths(const TBenchFolders& folders);

@@ -71,11 +71,8 @@ void TMainWindow::MnuFileUndoClick()
         return progress.Step(done, [&] { return entryText(journal.entries.at(index)); });
     };
     callbacks.askGoOn = [&](int index, int cause) {
-        return MessageDlg(FailedFileText(tr("Unable to put back date/time for\rfile %1"),
-                              entryText(journal.entries.at(index)), cause),
-                   TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-                   TMsgDlgBtn::OK, TMsgDlgBtn::Abort)
-                == mrOk
+        return GoOnAfterError(FailedFileText(tr("Unable to put back date/time for\rfile %1"),
+                   entryText(journal.entries.at(index)), cause))
             ? TFailureAnswer::GoOn
             : TFailureAnswer::Abort;
     };
@@ -87,10 +84,8 @@ void TMainWindow::MnuFileUndoClick()
                 // A journal that does not decode can never be undone; one that
                 // cannot be read now may be later.
                 const bool broken = openError == EBADMSG;
-                MessageDlg(tr("The record of the last change cannot be read.\r")
-                        + (broken ? tr("It is removed.") : FailureReasonText(openError)),
-                    TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
-                    TMsgDlgBtn::OK);
+                ShowError(tr("The record of the last change cannot be read.\r")
+                    + (broken ? tr("It is removed.") : FailureReasonText(openError)));
                 if (broken)
                     RemoveJournal(journalFolder);
             }
@@ -113,9 +108,7 @@ void TMainWindow::MnuFileUndoClick()
         const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
                                      .arg(fileWords(count), QFile::decodeName(journal.folder),
                                          instantText(journal.changeTime), written);
-        if (MessageDlg(question, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-                TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
-            != mrOk)
+        if (!Confirm(question))
             return;
         // Another program's Change may have replaced the journal while the
         // question was up: then it is that one that is asked about.
@@ -140,16 +133,14 @@ void TMainWindow::MnuFileUndoClick()
         }
         if (report.leftAlone.size() > ReportLines)
             lines.append(tr("and %1 more").arg(report.leftAlone.size() - ReportLines));
-        MessageDlg(lines.join(QLatin1Char('\r')), TMsgDlgType::Information, { TMsgDlgBtn::OK },
-            TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowInformation(lines.join(QLatin1Char('\r')));
     }
     const int journalError = report.journalError != 0 ? report.journalError : finishError;
     if (report.finished() && finishError == 0) {
         RemoveJournal(journalFolder);
     } else if (journalError != 0) {
-        MessageDlg(tr("The record of the last change could not be updated.\r")
-                + FailureReasonText(journalError),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowError(tr("The record of the last change could not be updated.\r")
+            + FailureReasonText(journalError));
     }
     journal = TJournal();
     plan = QList<TUndoAction>();
