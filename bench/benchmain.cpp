@@ -3,8 +3,8 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, close, open-paths) and prints one line for each. Exits 1 when a target
-// was missed, 2 when a benchmark could not run.
+// select-all, start-up, undo, close, open-paths) and prints one line for each. Exits 1 when a
+// target was missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
         { "change-progress", true, BenchChangeProgress },
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
+        { "undo", false, BenchUndo },
         { "close", false, BenchClose },
         { "open-paths", true, BenchOpenPaths },
     };

@@ -683,6 +683,18 @@
         <source>It is set aside as %1.refused.</source>
         <translation>Sie wird als %1.refused beiseitegelegt.</translation>
     </message>
+    <message>
+        <source>Recording the change for Undo</source>
+        <translation>Änderung wird für das Rückgängigmachen aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Nothing of the last change is left to undo.</source>
+        <translation>Von der letzten Änderung ist nichts mehr rückgängig zu machen.</translation>
+    </message>
+    <message>
+        <source>Looking at the files of the last change</source>
+        <translation>Die Dateien der letzten Änderung werden geprüft</translation>
+    </message>
 </context>
 <context>
     <name>TWalkProgress</name>

@@ -215,35 +215,11 @@ void setAside(int folderFd, const QByteArray& name)
         syncFolder(folderFd);
 }
 
-int readAll(int fd, qsizetype size, QByteArray& contents)
-{
-    contents.resize(size);
-    qsizetype have = 0;
-    while (have < contents.size()) {
-        const ssize_t got
-            = ::pread(fd, contents.data() + have, size_t(contents.size() - have), off_t(have));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            break; // shrank while reading: decoding finds it truncated
-        have += got;
-    }
-    contents.truncate(have);
-    return 0;
-}
-
 // Reads and decodes an open journal of that size. 0, or the errno of
 // reading (decodeError is then None).
 int decodeOpen(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
 {
-    decodeError = TJournalDecodeError::None;
-    QByteArray contents;
-    if (const int error = readAll(fd, qsizetype(size), contents))
-        return error;
-    decodeError = DecodeJournal(contents, journal);
-    return 0;
+    return DecodeJournalFile(fd, size, journal, decodeError);
 }
 
 // Whether the name still is the file open at fd: names are never replaced,
@@ -617,6 +593,8 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     Finish();
     if (folder.isEmpty())
         return causeNoJournalFolder;
+    if (const int error = checkEncodable(journal))
+        return error;
     if (const int error = makeFolder(folder))
         return error;
     TFolder opened(folder);
@@ -652,10 +630,8 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     m_folder = folder;
     m_name = name;
     m_count = int(journal.entries.size());
-    m_flagsOffset = quint64(contents.size() - m_count);
     m_isNext = true;
-    m_lastSync = std::chrono::steady_clock::now();
-    mapStates(quint64(contents.size()));
+    openSlots(contents.size());
     return 0;
 }
 
@@ -685,11 +661,18 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
     m_folder = folder;
     m_name = last.name;
     m_count = int(journal.entries.size());
-    m_flagsOffset = last.size - quint64(m_count);
     m_isNext = false;
-    m_lastSync = std::chrono::steady_clock::now();
-    mapStates(last.size);
+    openSlots(qsizetype(last.size));
     return 0;
+}
+
+bool TJournalWriter::IsStillLast() const
+{
+    if (m_fd < 0 || m_isNext)
+        return false;
+    const QList<quint64> last = listFolder(m_folderFd).last;
+    return !last.isEmpty() && journalName(LastPrefix, last.first()) == m_name
+        && stillNamed(m_folderFd, m_name, m_fd);
 }
 
 // The walk has ended and changed a file: its journal becomes the last, and
@@ -713,16 +696,16 @@ int TJournalWriter::Finish()
     if (m_fd < 0)
         return 0;
     int error = Sync();
+    const bool anyDone = m_isNext && anyStateDone();
     if (m_map != nullptr)
         ::munmap(m_map, m_mapLength);
     m_map = nullptr;
-    m_states = nullptr;
+    m_slots = nullptr;
     if (m_isNext) {
         m_isNext = false;
-        const bool anyDone = anyStateDone();
-        const int moveError = anyDone                            ? promote()
+        const int moveError = anyDone ? promote()
             : ::unlinkat(m_folderFd, m_name.constData(), 0) == 0 ? syncFolder(m_folderFd)
-                                                                 : errno;
+                                                                : errno;
         if (error == 0)
             error = moveError;
     }

@@ -24,8 +24,8 @@ namespace {
 TJournal oneEntryJournal(const QByteArray& name, TJournalState state = TJournalState::Pending)
 {
     TJournal journal;
+    journal.folder = "/f";
     TJournalEntry entry;
-    entry.folder = "/f";
     entry.name = name;
     entry.state = state;
     journal.entries.append(entry);
@@ -196,6 +196,7 @@ private slots:
             ::close(toA[1]);
             ::close(fromA[0]);
             TJournal journal;
+            journal.folder = "/f";
             for (int i = 0; i < 1000; ++i)
                 journal.entries.append(oneEntryJournal("a" + QByteArray::number(i)).entries[0]);
             TJournalWriter writer;

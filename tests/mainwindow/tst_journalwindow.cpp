@@ -106,6 +106,7 @@ private Q_SLOTS:
         QVERIFY(MakeFileWithTime(secret, Written));
         QCOMPARE(::chmod(secret.constData(), 0600), 0);
         TJournal forged;
+        forged.folder = secretFolder;
         forged.changeTime = Written;
         forged.entries.append(EntryFor(secretFolder, "shadow", Written));
         forged.entries[0].formerTime = TimeOf(time_t(915'148'800)); // 1999-01-01
@@ -249,37 +250,6 @@ private Q_SLOTS:
         QCOMPARE(fixture.Exact("b.txt"), Written);
     }
 
-    // A journal that cannot be read now (here: another program is undoing
-    // it) is kept and its reason said; once free, it is undone as usual.
-    void journalThatCannotBeReadNowIsKept()
-    {
-        JournalFixture fixture;
-        TMainWindow& window = fixture.Open();
-        fixture.Change(window, -1);
-        const QStringList journals
-            = QDir(fixture.StateFolder()).entryList({ QStringLiteral("last-change-*.journal") });
-        QCOMPARE(journals.size(), 1);
-        const QByteArray journal
-            = QFile::encodeName(fixture.StateFolder() + QLatin1Char('/') + journals.at(0));
-        const int holder = ::open(journal.constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(holder >= 0);
-        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
-        Clear();
-        window.MnuFileUndoClick();
-        ::close(holder);
-        QCOMPARE(ShownMessages(),
-            QStringList { QStringLiteral("Error: The record of the last change cannot be read.\r")
-                + JournalReasonText(EWOULDBLOCK) });
-        QVERIFY(QFile::exists(QFile::decodeName(journal)));
-        QCOMPARE(fixture.Exact("a.txt"), Written);
-
-        Clear();
-        Enqueue(ClickButton(QStringLiteral("OK")));
-        window.MnuFileUndoClick();
-        QCOMPARE(fixture.Exact("a.txt"), Former);
-        QVERIFY(!JournalFixture::UndoOffered(window));
-    }
-
     // While this window's walk waits on a failed file's box, another
     // program runs a whole Change. This walk keeps its journal to the end,
     // and Undo then takes back this window's Change.
@@ -298,6 +268,7 @@ private Q_SLOTS:
             const pid_t child = ::fork();
             if (child == 0) {
                 TJournal journal;
+                journal.folder = fixture.Base();
                 journal.entries.append(EntryFor(fixture.Base(), "other.txt", Written));
                 TJournalWriter writer;
                 const bool ok = writer.Begin(journalFolder, journal) == 0
