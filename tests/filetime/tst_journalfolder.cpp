@@ -64,8 +64,11 @@ int finishedChange(const QByteArray& folder, const QByteArray& name)
 QByteArray lastChange(const QByteArray& folder)
 {
     const TJournalLoad load = LoadJournal(folder);
-    return load.ok() ? load.journal.entries.value(0).name
-                     : "error " + QByteArray::number(load.error);
+    if (!load.ok())
+        return "error " + QByteArray::number(load.error);
+    // A copy: the decoded names live in the journal's own storage.
+    const QByteArray name = load.journal.entries.value(0).name;
+    return QByteArray(name.constData(), name.size());
 }
 
 const char* const LeftoverNext = "next-change-00000000000000000005.journal";
