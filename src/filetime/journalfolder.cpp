@@ -400,10 +400,14 @@ TOpenedLast openLast(int folderFd, int access, int lock)
             }
             return opened;
         }
-        if (::flock(opened.fd, lock | LOCK_NB) != 0)
+        if (::flock(opened.fd, lock | LOCK_NB) != 0) {
             opened.error = errno; // EWOULDBLOCK: an Undo in another program
-        else
+        } else {
             opened.size = quint64(info.st_size);
+            // Older ones, left by an Undo that held them while a walk ended,
+            // are superseded: Undo takes back one Change only.
+            removeOlder(folderFd, sequence);
+        }
         if (opened.error != 0) {
             ::close(opened.fd);
             opened.fd = -1;

@@ -261,8 +261,11 @@ private slots:
         QCOMPARE(finishedChange(m_folder, "b"), 0); // does not take it away
         QVERIFY(QFile::exists(QFile::decodeName(m_folder + '/' + undo.FileName())));
         QCOMPARE(undo.Finish(), 0);
-        QCOMPARE(RemoveJournal(m_folder, undo.FileName()), 0);
+        // Left over once that Undo ended without removing it, it is older
+        // than the last and goes: one level only.
         QCOMPARE(lastChange(m_folder), QByteArray("b"));
+        QCOMPARE(namesLike(QStringLiteral("*.journal")).size(), 1);
+        QCOMPARE(RemoveJournal(m_folder, undo.FileName()), 0);
     }
 
     // What sits where a journal should be is looked at without waiting on
