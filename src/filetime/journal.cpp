@@ -531,8 +531,8 @@ bool TJournalWriter::anyStateDone() const
         read.resize(size);
         qsizetype have = 0;
         while (have < size) {
-            const ssize_t got = ::pread(
-                m_fd, read.data() + have, size_t(size - have), off_t(m_slotsOffset + quint64(have)));
+            const ssize_t got = ::pread(m_fd, read.data() + have, size_t(size - have),
+                off_t(m_slotsOffset + quint64(have)));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)

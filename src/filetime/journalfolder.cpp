@@ -707,9 +707,12 @@ int TJournalWriter::Finish()
     m_slots = nullptr;
     if (m_isNext) {
         m_isNext = false;
-        const int moveError = anyDone ? promote()
-            : ::unlinkat(m_folderFd, m_name.constData(), 0) == 0 ? syncFolder(m_folderFd)
-                                                                : errno;
+        int moveError = 0;
+        if (anyDone)
+            moveError = promote();
+        else
+            moveError = ::unlinkat(m_folderFd, m_name.constData(), 0) == 0 ? syncFolder(m_folderFd)
+                                                                           : errno;
         if (error == 0)
             error = moveError;
     }
