@@ -19,12 +19,13 @@
 // could not be ejected). The process's own current directory moves to "/"
 // the first time a folder is entered.
 
+// Every read of a folder below runs under the time limit of
+// platform/core/volumework.h: a volume that stops answering (a network or
+// FUSE volume whose server hangs) raises the error of a drive that is not
+// ready once it has been silent for VolumeAnswerTime.
+
 // Makes folder (relative ones from the current folder) the current folder,
-// as the system resolves it (links followed), once it has been entered. A
-// folder that does not let itself be entered within FolderAnswerTime (a
-// network or FUSE volume whose server does not answer) raises the error of
-// a drive that is not ready.
-inline constexpr std::chrono::milliseconds FolderAnswerTime { 1000 };
+// as the system resolves it (links followed), once it has been entered.
 void ChangeDirectory(const QByteArray& folder);
 QByteArray CurrentDirectory();
 
@@ -78,3 +79,15 @@ QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
 // The subfolders of folder (links to folders included), hidden ones left
 // out, in the same order.
 QList<QByteArray> ReadSubfolderNames(const QByteArray& folder);
+
+// Both from one reading of the folder: what the folder list and the file
+// list show of it.
+struct TFolderListing {
+    QByteArray folder;
+    QString mask;
+    QList<QByteArray> files;
+    QList<QByteArray> subfolders;
+    TFolderIdentity identity;
+};
+TFolderListing ReadFolderListing(
+    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames = {});
