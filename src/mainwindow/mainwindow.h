@@ -32,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class TAboutBox;
+struct TExtremeFile;
 struct TJournal;
 class TAligner;
 class TBitBtn;
@@ -218,6 +219,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Lowest or Highest file, read aside with its progress; nullopt when
+    // the user cancelled.
+    std::optional<TExtremeFile> ScanForExtremeFile(bool highest);
     QString changeDetails(int selectedCount, qint32 target,
         const std::optional<struct timespec>& instant) const;
     void changeConsideredFiles(int selectedCount);

@@ -4,9 +4,12 @@
 #include "mainwindow/mainwindow.h"
 
 #include "filetime/clock.h"
+#include "filetime/extremetime.h"
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 #include "platform/core/folderlisting.h"
+#include "platform/core/volumework.h"
+#include "mainwindow/walkprogress.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
@@ -26,6 +29,42 @@ void setEnabledKeepingFocusSafe(QWidget* control, bool enabled)
     control->setEnabled(enabled);
 }
 } // namespace
+
+std::optional<TExtremeFile> TMainWindow::ScanForExtremeFile(bool highest)
+{
+    // The scan reads on the volume's own thread, from copies of the names
+    // and the selection (they cannot change meanwhile: the progress dialog
+    // is modal). The window waits, showing the progress once the scan lasts
+    // ShowAfter, and gives up on a volume that stops answering.
+    TExtremeScan scan;
+    scan.folder = FileListBox->Directory();
+    scan.identity = FileListBox->FolderIdentity();
+    scan.names = FileListBox->Names();
+    scan.highest = highest;
+    const int count = int(scan.names.size());
+    int considered = count;
+    if (FileListBox->SelCount() > 0) {
+        considered = FileListBox->SelCount();
+        scan.selected.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            scan.selected[size_t(i)] = FileListBox->Selected(i);
+    }
+    const auto position = std::make_shared<std::atomic<int>>(0);
+    TWalkProgress progress(highest ? tr("Highest") : tr("Lowest"), considered, this);
+    TVolumeWait wait;
+    // Often enough that the dialog comes close after ShowAfter.
+    wait.interval = std::chrono::milliseconds(25);
+    wait.whileWaiting = [&](quint64 answers) {
+        // One answer opens the folder, then one for each file read.
+        const int done = int(std::min<quint64>(answers > 0 ? answers - 1 : 0, quint64(considered)));
+        return progress.Step(done, [&] { return FileListBox->ItemText(position->load()); });
+    };
+    return RunOnVolume<TExtremeFile>(
+        [scan = std::move(scan), position](TVolumeWork& volume) {
+            return FindExtremeFile(scan, volume, position.get());
+        },
+        wait);
+}
 
 TSetMode TMainWindow::SetMode() const
 {
@@ -60,20 +99,18 @@ void TMainWindow::ShowTargetDateTime()
     }
     case Suggestion::TSource::LowestFile:
     case Suggestion::TSource::HighestFile: {
-        // The selection cannot change during the scan, so its count is taken
-        // once rather than for every item. The folder is opened once and must
-        // still be the one listed; each file is read once.
         if (count == 0)
             break;
-        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-        QList<TDateTime> dates(count);
-        QList<std::optional<struct timespec>> instants(count);
-        const int chosen = Suggestion::ExtremeFile(
-            count, FileListBox->SelCount() > 0, [this](int i) { return FileListBox->Selected(i); },
-            [&](int i) { return dates[i] = dateOf(folder, i, instants[i]); }, mode == smHighest);
-        if (chosen >= 0) {
-            value = dates[chosen];
-            instant = instants[chosen];
+        const std::optional<TExtremeFile> found = ScanForExtremeFile(mode == smHighest);
+        if (!found) {
+            // Cancelled: the mode goes back to No Change, whose click shows
+            // the current file's date and disables the pickers.
+            GrpSetTo->SetItemIndex(smNoChange);
+            return;
+        }
+        if (found->index >= 0) {
+            value = UnpackFileDate(found->time.fileDate);
+            instant = found->time.instant;
         }
         break;
     }

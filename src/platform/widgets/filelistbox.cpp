@@ -117,6 +117,11 @@ QByteArray TFileListBox::Item(int index) const
     return index >= 0 && index < Count() ? m_model->Names()[index] : QByteArray();
 }
 
+const QList<QByteArray>& TFileListBox::Names() const
+{
+    return m_model->Names();
+}
+
 QString TFileListBox::ItemText(int index) const
 {
     return index >= 0 && index < Count() ? m_model->Text(index) : QString();

@@ -52,6 +52,8 @@ public:
     int Count() const;
     // The bare name, exact bytes; empty for an index out of range.
     QByteArray Item(int index) const;
+    // Every name, in list order.
+    const QList<QByteArray>& Names() const;
     // Its readable form, as shown.
     QString ItemText(int index) const;
 
