@@ -2,11 +2,12 @@
 // stampkin-bench WORK-FOLDER [BENCHMARK...]
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
-// named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up) and prints one line for each. Exits 1 when a target was missed, 2 when a
+// named (all when none is: folder-read, scan, scan-progress, change,
+// change-progress, select-all, start-up) and prints one line for each. Exits 1 when a target was missed, 2 when a
 // benchmark could not run.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 struct TBenchmark {
     const char* name;
     bool needsLarge;
+    bool needsHuge;
     std::function<bool(const TBenchFolders&)> run;
 };
 
@@ -64,16 +66,17 @@ int main(int argc, char* argv[])
     const QString workFolder = arguments.takeFirst();
 
     const std::vector<TBenchmark> benchmarks {
-        { "folder-read", true,
+        { "folder-read", true, false,
             [](const TBenchFolders& folders) {
                 const bool small = BenchFolderRead(folders, folders.small, SmallCount);
                 return BenchFolderRead(folders, folders.large, LargeCount) && small;
             } },
-        { "scan", true, BenchScan },
-        { "change", false, BenchChange },
-        { "change-progress", true, BenchChangeProgress },
-        { "select-all", true, BenchSelectAll },
-        { "start-up", false, BenchStartUp },
+        { "scan", false, true, BenchScan },
+        { "scan-progress", false, true, BenchScanProgress },
+        { "change", false, false, BenchChange },
+        { "change-progress", true, false, BenchChangeProgress },
+        { "select-all", true, false, BenchSelectAll },
+        { "start-up", false, false, BenchStartUp },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {
@@ -85,8 +88,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     bool needsLarge = false;
-    for (const TBenchmark* benchmark : chosen)
+    bool needsHuge = false;
+    for (const TBenchmark* benchmark : chosen) {
         needsLarge = needsLarge || benchmark->needsLarge;
+        needsHuge = needsHuge || benchmark->needsHuge;
+    }
 
     bool allMet = true;
     QTemporaryDir root(workFolder + QStringLiteral("/stampkin-bench-XXXXXX"));
@@ -106,6 +112,16 @@ int main(int argc, char* argv[])
         MakeBenchFiles(folders.start, 12);
         if (needsLarge)
             MakeBenchFiles(folders.large, LargeCount);
+        std::unique_ptr<TTmpfsFolder> tmpfs;
+        if (needsHuge) {
+            tmpfs = std::make_unique<TTmpfsFolder>(root.path() + QStringLiteral("/huge"));
+            folders.huge = tmpfs->Path();
+            folders.hugeWhere = tmpfs->Where();
+            folders.hugeCount = tmpfs->OnTmpfs() ? HugeCount : LargeCount;
+            std::fprintf(stderr, "making %d files %s\n", folders.hugeCount,
+                qPrintable(folders.hugeWhere));
+            MakeBenchFiles(folders.huge, folders.hugeCount);
+        }
 
         for (const TBenchmark* benchmark : chosen)
             allMet = benchmark->run(folders) && allMet;

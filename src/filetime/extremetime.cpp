@@ -5,8 +5,10 @@
 // a local time lies within a day either way of the instant (offsets run
 // from -12 to +14 hours), so a file more than two days from the extreme
 // instant cannot reach the extreme date, even across a change of offset.
-// The first pass keeps each instant; the second converts only those near
-// the extreme, and those near the ends of the years a file date holds.
+// The first pass keeps the instants near the extreme found so far (the
+// extreme only moves on, so every file near the final one was near it when
+// read) and those near the ends of the years a file date holds; the second
+// pass converts only those.
 #include "filetime/extremetime.h"
 
 #include <cerrno>
@@ -53,8 +55,8 @@ TExtremeFile FindExtremeFile(
         struct timespec instant;
     };
     std::vector<Read> reads;
-    reads.reserve(size_t(all ? count : 0));
     qint64 extreme = 0;
+    bool any = false;
     int read = 0;
     for (int i = 0; i < count; ++i) {
         if (!all && !scan.selected[size_t(i)])
@@ -77,9 +79,13 @@ TExtremeFile FindExtremeFile(
         if (result != 0 || S_ISDIR(status.st_mode))
             raiseUnreadableDate();
         const qint64 seconds = status.st_mtim.tv_sec;
-        if (reads.empty() || (scan.highest ? seconds > extreme : seconds < extreme))
+        if (!any || (scan.highest ? seconds > extreme : seconds < extreme)) {
             extreme = seconds;
-        reads.push_back({ i, status.st_mtim });
+            any = true;
+        }
+        if (isCandidate(seconds, extreme, scan.highest) || seconds < FirstReadable
+            || seconds >= PastLastReadable)
+            reads.push_back({ i, status.st_mtim });
     }
 
     TExtremeFile found;
