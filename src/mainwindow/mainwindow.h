@@ -13,6 +13,7 @@
 //   settingsview.cpp what the settings module reads and sets
 //   openpaths.cpp    paths from the command line and from drops
 
+#include <memory>
 #include <optional>
 
 #include <time.h>
@@ -33,6 +34,7 @@ class QMenu;
 class QMouseEvent;
 class TAboutBox;
 struct TExtremeFile;
+class TMountTableSnapshot;
 struct TJournal;
 class TAligner;
 class TBitBtn;
@@ -219,6 +221,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // From the window's creation to the end of its first fill, the controls
+    // share one reading of the mount table.
+    std::unique_ptr<TMountTableSnapshot> m_startMountTable;
     // The Lowest or Highest file, read aside with its progress; nullopt when
     // the user cancelled.
     std::optional<TExtremeFile> ScanForExtremeFile(bool highest);
