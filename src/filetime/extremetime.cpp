@@ -117,3 +117,20 @@ TExtremeFile FindExtremeFile(
     }
     return found;
 }
+
+QList<std::optional<TFileTime>> ReadFileTimesOnVolume(
+    const QByteArray& folder, const TFolderIdentity& identity, const QList<QByteArray>& names)
+{
+    return *RunOnVolume<QList<std::optional<TFileTime>>>(
+        [folder, identity, names](TVolumeWork& volume) {
+            const TOpenFolder opened(folder, identity);
+            volume.Answered();
+            QList<std::optional<TFileTime>> times;
+            times.reserve(names.size());
+            for (const QByteArray& name : names) {
+                times.append(ReadFileTimeAt(opened.Descriptor(), name));
+                volume.Answered();
+            }
+            return times;
+        });
+}

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The scan of Lowest and Highest: the considered file of a listed folder with
-// the earliest (or latest) modification date, the first of equal ones in
-// list order. Runs on a volume's own thread (platform/core/volumework.h).
+// Reading the times of a listed folder's files on the volume's own thread,
+// under its time limit (platform/core/volumework.h): the scan of Lowest and
+// Highest, and the times of a few files (the focused one, the details).
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -37,3 +38,10 @@ struct TExtremeFile {
 // with index -1, once volume.Stopped().
 TExtremeFile FindExtremeFile(
     const TExtremeScan& scan, TVolumeWork& volume, std::atomic<int>* position = nullptr);
+
+// The times of names in a listed folder, which must still be identity (each
+// nullopt where ReadFileTimeAt gives none), read aside under the time limit.
+// Throws EInOutError when the folder cannot be opened, is another one, or
+// stops answering (a drive that is not ready).
+QList<std::optional<TFileTime>> ReadFileTimesOnVolume(
+    const QByteArray& folder, const TFolderIdentity& identity, const QList<QByteArray>& names);

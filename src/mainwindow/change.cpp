@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "filetime/clock.h"
+#include "filetime/extremetime.h"
 #include "filetime/failurereason.h"
 #include "filetime/filetime.h"
 #include "filetime/journal.h"
@@ -89,30 +90,36 @@ QString TMainWindow::changeDetails(
                                            : DateToText(UnpackFileDate(target)) + QLatin1Char(' ')
             + TimeToText(UnpackFileDate(target));
     // Read through the folder the walk will write, checked to be the one
-    // listed. A folder that fails gives no details: the walk reports it once
-    // the question is answered, as it would without them.
-    std::optional<TOpenFolder> folder;
+    // listed, under the volume's time limit. A folder that fails, or a volume
+    // that does not answer within it, gives no details: the walk reports it
+    // once the question is answered, as it would without them.
+    QList<int> shown;
+    int more = 0;
+    const int count = FileListBox->Count();
+    for (int i = 0; i < count; ++i) {
+        if (selectedCount > 0 && !FileListBox->Selected(i))
+            continue;
+        if (shown.size() == DetailLines)
+            ++more;
+        else
+            shown.append(i);
+    }
+    QList<QByteArray> names;
+    for (const int i : shown)
+        names.append(FileListBox->Item(i));
+    QList<std::optional<TFileTime>> times;
     try {
-        folder.emplace(FileListBox->Directory(), FileListBox->FolderIdentity());
+        times = ReadFileTimesOnVolume(
+            FileListBox->Directory(), FileListBox->FolderIdentity(), names);
     } catch (const Exception&) {
         return QString();
     }
     // Files of one folder often share their times: each is worded once.
     QHash<TFileDate, QString> worded;
     QStringList lines;
-    int listed = 0;
-    int more = 0;
-    const int count = FileListBox->Count();
-    for (int i = 0; i < count; ++i) {
-        if (selectedCount > 0 && !FileListBox->Selected(i))
-            continue;
-        if (listed == DetailLines) {
-            ++more;
-            continue;
-        }
-        ++listed;
-        const std::optional<TFileTime> now
-            = ReadFileTimeAt(folder->Descriptor(), FileListBox->Item(i));
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const int i = shown[k];
+        const std::optional<TFileTime>& now = times[k];
         QString current = tr("(no date)");
         if (now) {
             auto known = worded.constFind(now->fileDate);

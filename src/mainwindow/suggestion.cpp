@@ -83,18 +83,13 @@ void TMainWindow::ShowTargetDateTime()
     TDateTime value = instant ? LocalDateTimeOf(instant->tv_sec, instant->tv_nsec).value_or(0.0)
                               : CurrentDateTime();
 
-    // A file's date as a value, and its instant when it has one.
-    auto dateOf = [&](const TOpenFolder& folder, int index, std::optional<struct timespec>& at) {
-        const std::optional<TFileTime> time
-            = ReadFileTimeAt(folder.Descriptor(), FileListBox->Item(index));
-        at = time ? std::optional<struct timespec>(time->instant) : std::nullopt;
-        return UnpackFileDate(time ? time->fileDate : NoFileDate);
-    };
-
     switch (source) {
     case Suggestion::TSource::CurrentFile: {
-        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-        value = dateOf(folder, FileListBox->ItemIndex(), instant);
+        const std::optional<TFileTime> time = ReadFileTimesOnVolume(FileListBox->Directory(),
+            FileListBox->FolderIdentity(), { FileListBox->Item(FileListBox->ItemIndex()) })
+                                                  .value(0);
+        instant = time ? std::optional<struct timespec>(time->instant) : std::nullopt;
+        value = UnpackFileDate(time ? time->fileDate : NoFileDate);
         break;
     }
     case Suggestion::TSource::LowestFile:
