@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 
 #include "platform/core/filenames.h"
-#include "platform/core/systemcalls.h"
+#include "platform/core/folderlisting.h"
 
 namespace {
 
@@ -21,6 +21,9 @@ struct FolderId {
 
 QString systemReason(int error)
 {
+    // A volume that did not answer in time (folderlisting.h).
+    if (error == ETIMEDOUT)
+        return QCoreApplication::translate("PathOpening", "Drive not ready");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -52,7 +55,7 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
         }
         const QByteArray path = given.startsWith('/') ? given : JoinPath(workingFolder, given);
         struct stat info { };
-        if (const int error = SystemCalls().Stat(path, info); error != 0) {
+        if (const int error = StatOnVolume(path, info); error != 0) {
             plan.problems.append({ given, systemReason(error) });
             continue;
         }
@@ -67,7 +70,7 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
         const QByteArray folderPath = isFolder ? path : parentOf(path);
         if (!isFolder) {
             struct stat parent { };
-            if (const int error = SystemCalls().Stat(folderPath, parent); error != 0) {
+            if (const int error = StatOnVolume(folderPath, parent); error != 0) {
                 plan.problems.append({ given, systemReason(error) });
                 continue;
             }

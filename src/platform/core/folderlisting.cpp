@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/core/ioerror.h"
 #include "platform/core/maskmatch.h"
 #include "platform/core/systemcalls.h"
+#include "platform/core/volumes.h"
 #include "platform/core/volumework.h"
 
 namespace {
@@ -242,6 +244,73 @@ TOpenFolder::~TOpenFolder()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+int StatOnVolume(const QByteArray& path, struct stat& info)
+{
+    QList<int> errors;
+    QList<struct stat> infos;
+    StatPathsOnVolume({ path }, errors, infos);
+    info = infos.value(0);
+    return errors.value(0, ETIMEDOUT);
+}
+
+void StatPathsOnVolume(
+    const QList<QByteArray>& paths, QList<int>& errors, QList<struct stat>& infos)
+{
+    errors = QList<int>(paths.size(), ETIMEDOUT);
+    infos = QList<struct stat>(paths.size());
+    struct Progress {
+        QList<int> errors;
+        QList<struct stat> infos;
+        std::atomic<qsizetype> next { 0 };
+    };
+    QList<QByteArray> deadVolumes;
+    qsizetype start = 0;
+    while (start < paths.size()) {
+        const auto progress = std::make_shared<Progress>();
+        progress->errors = QList<int>(paths.size(), ETIMEDOUT);
+        progress->infos = QList<struct stat>(paths.size());
+        progress->next = start;
+        const QList<QByteArray> skipped = deadVolumes;
+        QList<TVolume> volumes;
+        if (!skipped.isEmpty())
+            volumes = ReadMountedVolumes();
+        try {
+            RunOnVolumeAside([paths, start, progress, skipped, volumes](TVolumeWork& volume) {
+                for (qsizetype i = start; i < paths.size() && !volume.Stopped(); ++i) {
+                    progress->next = i;
+                    if (!skipped.isEmpty()
+                        && skipped.contains(MountPointOf(paths[i], volumes)))
+                        continue;
+                    struct stat info { };
+                    int error = 0;
+                    do {
+                        error = SystemCalls().Stat(paths[i], info);
+                    } while (error == EINTR);
+                    progress->errors[i] = error;
+                    progress->infos[i] = info;
+                    volume.Answered();
+                }
+                progress->next = paths.size();
+            });
+        } catch (const EInOutError&) {
+            // The path being read hangs: its volume is given up, and the
+            // paths after it are read on a fresh thread.
+        }
+        // The work has ended or was left behind; either way only the entries
+        // before next are its final word (a work left behind writes no
+        // more of them than the one it hangs in).
+        const qsizetype reached = std::min(progress->next.load(), paths.size());
+        for (qsizetype i = start; i < reached; ++i) {
+            errors[i] = progress->errors.at(i);
+            infos[i] = progress->infos.at(i);
+        }
+        if (reached >= paths.size())
+            break;
+        deadVolumes.append(MountPointOf(paths[reached], ReadMountedVolumes()));
+        start = reached + 1;
+    }
 }
 
 void RestoreDirectory(const QByteArray& folder) noexcept

@@ -12,6 +12,7 @@
 // Every failure throws EInOutError with the program's message for its errno;
 // EINTR is retried.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The program's current folder is a path it holds, not the process's current
@@ -54,6 +55,18 @@ public:
 private:
     int m_fd = -1;
 };
+
+// stat (links followed) of a path given from outside (the command line, a
+// drop) under the time limit: 0 or the errno value, ETIMEDOUT when its
+// volume did not answer in time. Goes through SystemCalls().Stat.
+int StatOnVolume(const QByteArray& path, struct stat& info);
+
+// The same for many paths in one work, as a long command line gives them:
+// errors[i] and infos[i] for paths[i]. A path whose volume does not answer
+// gets ETIMEDOUT, and so does every later path on that volume (by mount
+// point) without being tried; the other paths are still read.
+void StatPathsOnVolume(
+    const QList<QByteArray>& paths, QList<int>& errors, QList<struct stat>& infos);
 
 // Puts the current directory back after a change of folder that failed
 // half-way. A folder gone meanwhile leaves it where it is: the change's own
