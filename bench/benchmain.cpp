@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         { "change", false, false, BenchChange },
         { "change-progress", true, false, BenchChangeProgress },
         { "select-all", true, false, BenchSelectAll },
-        { "start-up", false, false, BenchStartUp },
+        { "start-up", false, true, BenchStartUp },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {
@@ -109,7 +109,7 @@ int main(int argc, char* argv[])
         qputenv("XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
         std::fprintf(stderr, "making the files in %s\n", qPrintable(root.path()));
         MakeBenchFiles(folders.small, SmallCount);
-        MakeBenchFiles(folders.start, 12);
+        MakeBenchFiles(folders.start, StartCount);
         if (needsLarge)
             MakeBenchFiles(folders.large, LargeCount);
         std::unique_ptr<TTmpfsFolder> tmpfs;

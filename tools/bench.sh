@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tools/bench.sh [BENCHMARK...]   (folder-read scan change change-progress select-all start-up;
+# tools/bench.sh [BENCHMARK...]   (folder-read scan scan-progress change change-progress
+#                                  select-all start-up;
 #                                  all when none is named)
 #
 # Builds in release mode in build-bench and runs the benchmarks offscreen.
