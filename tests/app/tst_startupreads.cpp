@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up does each thing once: the real program, run under strace until
+// its window has been shown, lists the folder it starts in once (folders and
+// files from the same reading), opens its settings file once and reads the
+// mount table once.
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartUpReads : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eachThingOnce();
+};
+
+void TestStartUpReads::eachThingOnce()
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir(work).mkpath(QStringLiteral("sub")));
+    for (int i = 0; i < 20; ++i) {
+        QFile file(work + QStringLiteral("/f%1.txt").arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // The program's own executable name, so that it keeps its settings
+    // beside it: bin/stampkin.ini.
+    const QString program = dir.filePath(QStringLiteral("bin/stampkin"));
+    QVERIFY(QFile::copy(QStringLiteral(STAMPKIN_PROBE), program));
+    const QString ini = dir.filePath(QStringLiteral("bin/stampkin.ini"));
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Position]\nLeft=10\nTop=10\n[Options]\nDropDownCalendar=1\n");
+    }
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    QProcess run;
+    run.setWorkingDirectory(work);
+    run.start(strace,
+        { QStringLiteral("-f"), QStringLiteral("-qq"),
+            QStringLiteral("-e"), QStringLiteral("trace=openat,getdents64,read,close,write"),
+            QStringLiteral("-o"), trace, program });
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    // The probe prints the moment its window was shown: that is where
+    // start-up ends and the settings are saved at the quit that follows.
+    QVERIFY(!run.readAllStandardOutput().trimmed().isEmpty());
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray workPath = QFile::encodeName(work);
+    const QByteArray iniPath = QFile::encodeName(ini);
+    // By process and descriptor: the path it was opened for, and whether it
+    // has been read since.
+    QHash<QByteArray, QByteArray> openFor;
+    int folderListings = 0;
+    int iniOpens = 0;
+    int mountTableReads = 0;
+    const QRegularExpression openLine(QStringLiteral("^(\\d+) openat\\([^,]+, \"([^\"]*)\".* = (\\d+)$"));
+    const QRegularExpression useLine(QStringLiteral("^(\\d+) (getdents64|read|close|write)\\((\\d+)[,)]"));
+    QHash<QByteArray, bool> counted;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (const auto open = openLine.match(line); open.hasMatch()) {
+            const QByteArray key = open.captured(1).toUtf8() + ':' + open.captured(3).toUtf8();
+            const QByteArray path = QFile::encodeName(open.captured(2));
+            openFor.insert(key, path);
+            counted.remove(key);
+            if (path == iniPath)
+                ++iniOpens;
+            continue;
+        }
+        const auto use = useLine.match(line);
+        if (!use.hasMatch())
+            continue;
+        if (use.captured(2) == u"write" && use.captured(3) == u"1")
+            break; // the window is shown
+        // Every descriptor opened or read by any thread counts: threads
+        // share them, so the descriptor alone says which file.
+        QByteArray key;
+        for (auto it = openFor.cbegin(); it != openFor.cend(); ++it) {
+            if (it.key().endsWith(':' + use.captured(3).toUtf8()))
+                key = it.key();
+        }
+        if (key.isEmpty())
+            continue;
+        const QString call = use.captured(2);
+        if (call == u"close") {
+            openFor.remove(key);
+            continue;
+        }
+        if (counted.value(key))
+            continue;
+        const QByteArray path = openFor.value(key);
+        if (call == u"getdents64" && path == workPath) {
+            ++folderListings;
+            counted.insert(key, true);
+        } else if (call == u"read" && path == "/proc/self/mountinfo") {
+            ++mountTableReads;
+            counted.insert(key, true);
+        }
+    }
+    QCOMPARE(folderListings, 1);
+    QCOMPARE(iniOpens, 1);
+    QCOMPARE(mountTableReads, 1);
+}
+
+QTEST_GUILESS_MAIN(TestStartUpReads)
+#include "tst_startupreads.moc"
