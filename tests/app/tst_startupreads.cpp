@@ -59,22 +59,34 @@ void TestStartUpReads::eachThingOnce()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray workPath = QFile::encodeName(work);
     const QByteArray iniPath = QFile::encodeName(ini);
-    // By process and descriptor: the path it was opened for, and whether it
-    // has been read since.
-    QHash<QByteArray, QByteArray> openFor;
+    // By descriptor (the threads share them): the path it was opened for,
+    // and whether it has been read since.
+    QHash<QString, QByteArray> openFor;
+    QHash<QString, bool> counted;
     int folderListings = 0;
     int iniOpens = 0;
     int mountTableReads = 0;
-    const QRegularExpression openLine(QStringLiteral("^(\\d+) openat\\([^,]+, \"([^\"]*)\".* = (\\d+)$"));
-    const QRegularExpression useLine(QStringLiteral("^(\\d+) (getdents64|read|close|write)\\((\\d+)[,)]"));
-    QHash<QByteArray, bool> counted;
+    const QRegularExpression openLine(
+        QStringLiteral("^\\d+ openat\\([^,]+, \"([^\"]*)\".* = (\\d+)$"));
+    const QRegularExpression useLine(
+        QStringLiteral("^\\d+ (getdents64|read|close|write)\\((\\d+)[,)].* = (-?\\d+)"));
+    // Calls of two threads at once come in two parts: "<unfinished ...>",
+    // then "<... call resumed>"; they are joined by thread.
+    QHash<QString, QString> unfinished;
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QString thread = line.section(QLatin1Char(' '), 0, 0);
+        if (line.endsWith(QLatin1String("<unfinished ...>"))) {
+            unfinished.insert(thread, line.chopped(int(qstrlen("<unfinished ...>"))));
+            continue;
+        }
+        if (const qsizetype resumed = line.indexOf(QLatin1String(" resumed>")); resumed > 0) {
+            line = unfinished.take(thread) + line.mid(resumed + qstrlen(" resumed>"));
+        }
         if (const auto open = openLine.match(line); open.hasMatch()) {
-            const QByteArray key = open.captured(1).toUtf8() + ':' + open.captured(3).toUtf8();
-            const QByteArray path = QFile::encodeName(open.captured(2));
-            openFor.insert(key, path);
-            counted.remove(key);
+            const QByteArray path = QFile::encodeName(open.captured(1));
+            openFor.insert(open.captured(2), path);
+            counted.remove(open.captured(2));
             if (path == iniPath)
                 ++iniOpens;
             continue;
@@ -82,31 +94,24 @@ void TestStartUpReads::eachThingOnce()
         const auto use = useLine.match(line);
         if (!use.hasMatch())
             continue;
-        if (use.captured(2) == u"write" && use.captured(3) == u"1")
-            break; // the window is shown
-        // Every descriptor opened or read by any thread counts: threads
-        // share them, so the descriptor alone says which file.
-        QByteArray key;
-        for (auto it = openFor.cbegin(); it != openFor.cend(); ++it) {
-            if (it.key().endsWith(':' + use.captured(3).toUtf8()))
-                key = it.key();
-        }
-        if (key.isEmpty())
-            continue;
-        const QString call = use.captured(2);
+        const QString call = use.captured(1);
+        const QString fd = use.captured(2);
+        // The probe prints once the window is shown: start-up ends there.
+        if (call == u"write" && fd == u"1")
+            break;
         if (call == u"close") {
-            openFor.remove(key);
+            openFor.remove(fd);
             continue;
         }
-        if (counted.value(key))
+        if (!openFor.contains(fd) || counted.value(fd))
             continue;
-        const QByteArray path = openFor.value(key);
+        const QByteArray path = openFor.value(fd);
         if (call == u"getdents64" && path == workPath) {
             ++folderListings;
-            counted.insert(key, true);
+            counted.insert(fd, true);
         } else if (call == u"read" && path == "/proc/self/mountinfo") {
             ++mountTableReads;
-            counted.insert(key, true);
+            counted.insert(fd, true);
         }
     }
     QCOMPARE(folderListings, 1);
