@@ -45,6 +45,12 @@ void TestStartUpReads::eachThingOnce()
     const QString trace = dir.filePath(QStringLiteral("trace"));
     QProcess run;
     run.setWorkingDirectory(work);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    run.setProcessEnvironment(environment);
     run.start(strace,
         { QStringLiteral("-f"), QStringLiteral("-qq"),
             QStringLiteral("-e"), QStringLiteral("trace=openat,getdents64,read,close,write"),
@@ -67,9 +73,9 @@ void TestStartUpReads::eachThingOnce()
     int iniOpens = 0;
     int mountTableReads = 0;
     const QRegularExpression openLine(
-        QStringLiteral("^\\d+ openat\\([^,]+, \"([^\"]*)\".* = (\\d+)$"));
+        QStringLiteral("^\\d+\\s+openat\\([^,]+, \"([^\"]*)\".* = (\\d+)$"));
     const QRegularExpression useLine(
-        QStringLiteral("^\\d+ (getdents64|read|close|write)\\((\\d+)[,)].* = (-?\\d+)"));
+        QStringLiteral("^\\d+\\s+(getdents64|read|close|write)\\((\\d+)[,)].* = (-?\\d+)"));
     // Calls of two threads at once come in two parts: "<unfinished ...>",
     // then "<... call resumed>"; they are joined by thread.
     QHash<QString, QString> unfinished;
