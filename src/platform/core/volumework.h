@@ -19,6 +19,14 @@
 // Whatever must run on the caller's thread in the middle of the work (the
 // wait cursor, which belongs to the GUI thread) goes through
 // OnCallerThread.
+//
+// A walk over many files (a Change, an Undo) runs whole as one work: the
+// folder opened, then each file opened, checked, written and closed on the
+// work's thread, Answered after each; what the walk tells the window (a
+// failed file's question, the journal's marks if they must be made by the
+// window) goes through OnCallerThread, which no longer runs once the window
+// gave up; its progress is TVolumeWait's whileWaiting, whose false is the
+// walk's Cancel.
 
 #include <atomic>
 #include <chrono>
