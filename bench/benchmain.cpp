@@ -3,8 +3,8 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, scan-progress, change,
-// change-progress, select-all, start-up) and prints one line for each. Exits 1 when a target was missed, 2 when a
-// benchmark could not run.
+// change-progress, select-all, start-up, close, open-paths) and prints one line for each.
+// Exits 1 when a target was missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -77,6 +77,8 @@ int main(int argc, char* argv[])
         { "change-progress", true, false, BenchChangeProgress },
         { "select-all", true, false, BenchSelectAll },
         { "start-up", false, true, BenchStartUp },
+        { "close", false, false, BenchClose },
+        { "open-paths", true, false, BenchOpenPaths },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {
@@ -106,7 +108,8 @@ int main(int argc, char* argv[])
         folders.start = makeFolder(root.path(), QStringLiteral("start"));
         folders.programs = QCoreApplication::applicationDirPath();
         // The Change benchmarks' undo journals stay in the work folder.
-        qputenv("XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
+        qputenv(
+            "XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
         std::fprintf(stderr, "making the files in %s\n", qPrintable(root.path()));
         MakeBenchFiles(folders.small, SmallCount);
         MakeBenchFiles(folders.start, StartCount);

@@ -18,7 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/pathopening.h"
+#include "opening/pathopening.h"
 #include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
 #include "platform/core/volumework.h"

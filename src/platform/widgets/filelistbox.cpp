@@ -92,7 +92,16 @@ void TFileListBox::PrepareFill(TFolderListing listing)
 
 void TFileListBox::Read(const QByteArray& folder, const QString& mask)
 {
-    ChangeDirectory(folder);
+    try {
+        ChangeDirectory(folder);
+    } catch (const EInOutError& error) {
+        // The folder listed gone with its volume (a stick pulled) is a drive
+        // that is not ready, as its mount point is.
+        if (error.ErrorCode() == ioFileNotFound && folder == m_directory && m_identity.IsKnown()
+            && VolumeLeftPath(folder, m_identity.device))
+            RaiseInOutError(ENODEV);
+        throw;
+    }
     TFolderListing listing;
     {
         // Shown when the read reaches its QuickReadLimit + 1st name.
