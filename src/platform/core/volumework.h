@@ -49,9 +49,13 @@ class TVolumeWork {
 public:
     explicit TVolumeWork(std::shared_ptr<VolumeWorkDetail::TState> state);
 
-    // After each call that answered: renews the time limit. One relaxed
-    // store, cheap enough for every file of a scan.
-    void Answered() { m_answers->fetch_add(1, std::memory_order_relaxed); }
+    // After each call that answered: renews the time limit. Only the work's
+    // own thread counts, so a plain relaxed store does (no locked
+    // instruction), cheap enough for every file of a scan.
+    void Answered()
+    {
+        m_answers->store(m_answers->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     // True once the caller stopped waiting (cancelled, or gave the volume up
     // for not answering): the work should end at its next step.
     bool Stopped() const;
