@@ -3,6 +3,8 @@
 // Nothing is cached: every refresh reads the controls and the files anew.
 #include "mainwindow/mainwindow.h"
 
+#include <QElapsedTimer>
+
 #include "filetime/clock.h"
 #include "filetime/extremetime.h"
 #include "filetime/filetime.h"
@@ -30,6 +32,10 @@ void setEnabledKeepingFocusSafe(QWidget* control, bool enabled)
 }
 } // namespace
 
+namespace {
+constexpr std::chrono::milliseconds ScanRefreshInterval { 200 };
+} // namespace
+
 std::optional<TExtremeFile> TMainWindow::ScanForExtremeFile(bool highest)
 {
     // The scan reads on the volume's own thread, from copies of the names
@@ -54,7 +60,15 @@ std::optional<TExtremeFile> TMainWindow::ScanForExtremeFile(bool highest)
     TVolumeWait wait;
     // Often enough that the dialog comes close after ShowAfter.
     wait.interval = std::chrono::milliseconds(25);
+    // Once shown, the dialog is refreshed a few times a second: a window
+    // painting beside the scan takes from the memory the file system's
+    // lookups need.
+    QElapsedTimer sinceRefresh;
     wait.whileWaiting = [&](quint64 answers) {
+        if (progress.Shown() && sinceRefresh.isValid()
+            && sinceRefresh.elapsed() < ScanRefreshInterval.count())
+            return true;
+        sinceRefresh.start();
         // One answer opens the folder, then one for each file read.
         const int done = int(std::min<quint64>(answers > 0 ? answers - 1 : 0, quint64(considered)));
         return progress.Step(done, [&] { return FileListBox->ItemText(position->load()); });
