@@ -3,8 +3,8 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, scan-progress, change,
-// change-progress, select-all, start-up, close, open-paths) and prints one line for each.
-// Exits 1 when a target was missed, 2 when a benchmark could not run.
+// change-progress, select-all, start-up, undo, close, open-paths) and prints one line for
+// each. Exits 1 when a target was missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -77,6 +77,7 @@ int main(int argc, char* argv[])
         { "change-progress", true, false, BenchChangeProgress },
         { "select-all", true, false, BenchSelectAll },
         { "start-up", false, true, BenchStartUp },
+        { "undo", false, false, BenchUndo },
         { "close", false, false, BenchClose },
         { "open-paths", true, false, BenchOpenPaths },
     };

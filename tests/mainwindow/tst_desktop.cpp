@@ -439,19 +439,29 @@ private Q_SLOTS:
         fixture.MakeFile(QStringLiteral("other/x.txt"), local(2004, 1, 1, 9, 0, 0));
         QRect box;
         QRect frame;
+        QString notOver;
+        bool shown = false;
         Enqueue([&](QDialog& dialog) {
-            if (!QTest::qWaitFor([&] { return !Desktop::OuterBounds(dialog).isNull(); }, 10000))
-                qWarning("the box was never framed");
-            box = Desktop::OuterBounds(dialog);
-            frame = Desktop::OuterBounds(*fixture.window);
+            // Wayland tells no positions: there the box must be the window's
+            // transient child, floating over it with the focus.
+            notOver = Desktop::NotOverWindow(dialog, *fixture.window);
+            if (!Desktop::OnWayland()) {
+                if (!QTest::qWaitFor([&] { return !Desktop::OuterBounds(dialog).isNull(); }, 10000))
+                    qWarning("the box was never framed");
+                box = Desktop::OuterBounds(dialog);
+                frame = Desktop::OuterBounds(*fixture.window);
+            }
+            shown = true;
             ClickButton(QStringLiteral("OK"))(dialog);
         });
         TMainWindow& window = fixture.Open();
         window.OpenPaths({ QFile::encodeName(fixture.Path(QStringLiteral("a.txt"))),
             QFile::encodeName(fixture.Path(QStringLiteral("other/x.txt"))) });
-        QTRY_VERIFY_WITH_TIMEOUT(!box.isNull(), 15000);
-        QVERIFY2(frame.contains(box.center()),
-            qPrintable(rectText(box) + QStringLiteral(" over ") + rectText(frame)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 15000);
+        QVERIFY2(notOver.isEmpty(), qPrintable(notOver));
+        if (!Desktop::OnWayland())
+            QVERIFY2(frame.contains(box.center()),
+                qPrintable(rectText(box) + QStringLiteral(" over ") + rectText(frame)));
         QCOMPARE(ShownMessages().size(), 1);
     }
 
