@@ -15,6 +15,7 @@
 //   openpaths.cpp    paths from the command line and from drops
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,8 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class TAboutBox;
+struct TExtremeFile;
+class TMountTableSnapshot;
 struct TJournal;
 struct TOpening;
 class TAligner;
@@ -224,6 +227,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // From the window's creation to the end of its first fill, the controls
+    // share one reading of the mount table.
+    std::unique_ptr<TMountTableSnapshot> m_startMountTable;
+    // The Lowest or Highest file, read aside with its progress; nullopt when
+    // the user cancelled.
+    std::optional<TExtremeFile> ScanForExtremeFile(bool highest);
     // The instant the pickers' value is written as; nullopt when it cannot
     // be written (changequestion.cpp).
     std::optional<struct timespec> writtenInstant() const;
