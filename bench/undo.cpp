@@ -104,7 +104,11 @@ bool journalSizeLine(const TBenchFolders& folders)
         SameInstantPlan(path, fd, names, timespec { time_t(Target), 0 }), journalFolder, {});
     ::close(fd);
     Require(report.changed == names.size(), QStringLiteral("the journal's Change failed"));
-    const qint64 size = QFileInfo(QFile::decodeName(journalFolder + "/last-change.journal")).size();
+    // The one journal the Change left, named with its sequence number.
+    const QFileInfoList journals = QDir(QFile::decodeName(journalFolder))
+                                       .entryInfoList({ QStringLiteral("last-change-*.journal") });
+    Require(journals.size() == 1, QStringLiteral("the journal's Change left no journal"));
+    const qint64 size = journals.first().size();
     const double perFile = double(size) / double(names.size());
     const double allowed = 64.0 + double(nameBytes) / double(names.size());
     return ReportLine(QStringLiteral("journal size, %1 files in a %2-character folder: %3 B per "

@@ -241,6 +241,49 @@
     </message>
 </context>
 <context>
+    <name>Journal</name>
+    <message>
+        <source>It belongs to another user, or other users can write to it.</source>
+        <translation>Dies gehört einem anderen Benutzer, oder andere Benutzer können hineinschreiben.</translation>
+    </message>
+    <message>
+        <source>There is no folder for it: HOME is not set to an absolute path.</source>
+        <translation>Es gibt keinen Ordner dafür: HOME ist kein absoluter Pfad.</translation>
+    </message>
+    <message>
+        <source>The folder is on a read-only volume.</source>
+        <translation>Der Ordner liegt auf einem schreibgeschützten Datenträger.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Der Datenträger ist voll.</translation>
+    </message>
+    <message>
+        <source>The disk quota is used up.</source>
+        <translation>Das Speicherkontingent ist aufgebraucht.</translation>
+    </message>
+    <message>
+        <source>A folder on its path is missing or not a folder.</source>
+        <translation>Ein Ordner auf seinem Pfad fehlt oder ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>It is larger than any record of a change.</source>
+        <translation>Dies ist größer als jede Aufzeichnung einer Änderung.</translation>
+    </message>
+    <message>
+        <source>Another program is using it.</source>
+        <translation>Ein anderes Programm verwendet sie gerade.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Dies ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The folder&apos;s permissions do not allow it.</source>
+        <translation>Die Rechte des Ordners erlauben es nicht.</translation>
+    </message>
+</context>
+<context>
     <name>MessageDlg</name>
     <message>
         <source>OK</source>
@@ -581,10 +624,6 @@
         <translation>Aktueller Ordner</translation>
     </message>
     <message>
-        <source>This change could not be undone:<byte value="xd"/>%1<byte value="xd"/>Change anyway?</source>
-        <translation>Diese Änderung könnte nicht rückgängig gemacht werden:<byte value="xd"/>%1<byte value="xd"/>Trotzdem ändern?</translation>
-    </message>
-    <message>
         <source>Change Date/Time</source>
         <translation>Datum/Uhrzeit ändern</translation>
     </message>
@@ -635,6 +674,18 @@
     <message>
         <source>The record of the last change could not be updated.<byte value="xd"/></source>
         <translation>Die Aufzeichnung der letzten Änderung konnte nicht aktualisiert werden.<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>This change could not be undone: its record cannot be kept in<byte value="xd"/>%1%2<byte value="xd"/>Undo Last Change will not be available for it.<byte value="xd"/>Change anyway?</source>
+        <translation>Diese Änderung könnte nicht rückgängig gemacht werden: ihre Aufzeichnung kann nicht abgelegt werden in<byte value="xd"/>%1%2<byte value="xd"/>„Letzte Änderung rückgängig“ wird dafür nicht verfügbar sein.<byte value="xd"/>Trotzdem ändern?</translation>
+    </message>
+    <message>
+        <source>Undo is not available: %1</source>
+        <translation>Rückgängig ist nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source>It is set aside as %1.refused.</source>
+        <translation>Sie wird als %1.refused beiseitegelegt.</translation>
     </message>
     <message>
         <source>Recording the change for Undo</source>

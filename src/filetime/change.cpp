@@ -108,6 +108,10 @@ TChangeReport RunChange(
             report.cancelled = true;
             return report;
         }
+        // Nor may Undo take back the Change before this one instead: its
+        // journal goes first (removing works on a full disk too).
+        if (!report.journaled)
+            DropJournals(journalFolder);
     }
     const auto record = [&](int error) {
         if (report.journalError == 0 && report.journaled)

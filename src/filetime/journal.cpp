@@ -50,12 +50,6 @@ constexpr qsizetype SlotStateAt = 16;
 constexpr long NanosecondsPerSecond = 1000000000;
 constexpr quint8 MaxFileType = 15;
 constexpr qsizetype MaxNameLength = 0xffff;
-// About ten million files of long names; a larger file is not read at all.
-constexpr off_t MaxJournalSize = off_t(1) << 30;
-
-const char* const LastName = "last-change.journal";
-const char* const NextName = "next-change.journal";
-const char* const TemporaryPattern = ".next-change.XXXXXX";
 
 // Writes forward into a buffer already of the right size.
 class TWriter {
@@ -202,105 +196,6 @@ bool isValidState(quint8 state)
     return state <= quint8(TJournalState::PutBack);
 }
 
-QByteArray pathIn(const QByteArray& folder, const char* name)
-{
-    return JoinPath(folder, name);
-}
-
-int writeAllOrErrno(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= written;
-    }
-    return 0;
-}
-
-// Opens a journal file and learns its size; fd stays -1 on failure.
-int openFile(const QByteArray& path, int flags, int& fd, quint64& size)
-{
-    do
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
-    struct stat info;
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (error == 0 && info.st_size > MaxJournalSize)
-        error = EFBIG; // not ours: no Change writes that much
-    if (error != 0) {
-        ::close(fd);
-        fd = -1;
-        return error;
-    }
-    size = quint64(info.st_size);
-    return 0;
-}
-
-int readFile(const QByteArray& path, int flags, int& fd, QByteArray& contents)
-{
-    quint64 size = 0;
-    int error = openFile(path, flags, fd, size);
-    if (error != 0)
-        return error;
-    contents.resize(qsizetype(size));
-    qsizetype have = 0;
-    while (have < contents.size()) {
-        const ssize_t got
-            = ::pread(fd, contents.data() + have, size_t(contents.size() - have), have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            if (error != 0) {
-                ::close(fd);
-                fd = -1;
-                return error;
-            }
-            break; // shrank while reading: decoding finds it truncated
-        }
-        have += got;
-    }
-    contents.truncate(have);
-    return 0;
-}
-
-int syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-
-// Parents too, each new one 0700; an existing one is left as it is.
-int makeFolder(const QByteArray& folder)
-{
-    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
-        const QByteArray part = slash < 0 ? folder : folder.left(slash);
-        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
-            return errno;
-        if (slash < 0)
-            return 0;
-    }
-}
-
-int renameSynced(const QByteArray& folder, const char* from, const char* to)
-{
-    if (::rename(pathIn(folder, from).constData(), pathIn(folder, to).constData()) != 0)
-        return errno;
-    return syncFolder(folder);
-}
 } // namespace
 
 bool SameTime(const struct timespec& a, const struct timespec& b)
@@ -555,140 +450,28 @@ TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
     return decodeFrom(sourceOf(bytes), quint64(bytes.size()), journal);
 }
 
-QByteArray JournalFolder()
+int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
 {
-    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
-    if (stateHome.startsWith('/'))
-        return stateHome + "/stampkin";
-    QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/'))
-        home = QFile::encodeName(QDir::homePath());
-    return home + "/.local/state/stampkin";
+    const int error = decodeFile(fd, size, journal, decodeError);
+    return error == EBADMSG ? 0 : error;
 }
 
-void RecoverJournal(const QByteArray& folder)
+int TJournalWriter::checkEncodable(const TJournal& journal)
 {
-    int fd = -1;
-    QByteArray contents;
-    if (readFile(pathIn(folder, NextName), O_RDONLY, fd, contents) != 0)
-        return;
-    // A writer holds its next journal locked: that Change is still running
-    // (in this program or in another instance of it).
-    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    if (inUse)
-        return;
-    TJournal journal;
-    bool touched = false;
-    if (DecodeJournal(contents, journal) == TJournalDecodeError::None) {
-        for (const TJournalEntry& entry : journal.entries)
-            touched = touched || entry.state != TJournalState::Pending;
-    }
-    if (touched)
-        renameSynced(folder, NextName, LastName);
-    else if (::unlink(pathIn(folder, NextName).constData()) == 0)
-        syncFolder(folder);
-}
-
-TJournalLoad LoadJournal(const QByteArray& folder)
-{
-    RecoverJournal(folder);
-    TJournalLoad load;
-    int fd = -1;
-    quint64 size = 0;
-    load.error = openFile(pathIn(folder, LastName), O_RDONLY, fd, size);
-    if (load.error != 0)
-        return load;
-    const int error = decodeFile(fd, size, load.journal, load.decodeError);
-    ::close(fd);
-    if (error != EBADMSG)
-        load.error = error;
-    return load;
-}
-
-bool JournalExists(const QByteArray& folder)
-{
-    RecoverJournal(folder);
-    struct stat info;
-    return ::lstat(pathIn(folder, LastName).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-int RemoveJournal(const QByteArray& folder)
-{
-    if (::unlink(pathIn(folder, LastName).constData()) != 0)
-        return errno == ENOENT ? 0 : errno;
-    return syncFolder(folder);
-}
-
-TJournalWriter::~TJournalWriter()
-{
-    Finish();
-}
-
-int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
-{
-    Finish();
     if (!isValidFolder(journal.folder))
         return EINVAL;
     for (const TJournalEntry& entry : journal.entries) {
         if (entry.name.size() > MaxNameLength)
             return ENAMETOOLONG; // no file system here makes such names
     }
-    if (const int error = makeFolder(folder))
-        return error;
-    RecoverJournal(folder);
-
-    QByteArray temporary = pathIn(folder, TemporaryPattern);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const QByteArray contents = EncodeJournal(journal);
-    int error = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0)
-        error = writeAllOrErrno(fd, contents.constData(), contents.size());
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), pathIn(folder, NextName).constData()) != 0)
-        error = errno;
-    if (error == 0)
-        error = syncFolder(folder);
-    if (error != 0) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        ::unlink(pathIn(folder, NextName).constData());
-        return error;
-    }
-    m_fd = fd;
-    m_folder = folder;
-    m_count = int(journal.entries.size());
-    m_slotsOffset = quint64(contents.size() - m_count * SlotSize);
-    m_isNext = true;
-    m_lastSync = std::chrono::steady_clock::now();
-    mapSlots(quint64(contents.size()));
     return 0;
 }
 
-int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
+void TJournalWriter::openSlots(qsizetype fileSize)
 {
-    Finish();
-    RecoverJournal(folder);
-    int fd = -1;
-    quint64 size = 0;
-    if (const int error = openFile(pathIn(folder, LastName), O_RDWR, fd, size))
-        return error;
-    TJournalDecodeError decodeError = TJournalDecodeError::None;
-    if (const int error = decodeFile(fd, size, journal, decodeError)) {
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
-    m_folder = folder;
-    m_count = int(journal.entries.size());
-    m_slotsOffset = size - quint64(m_count) * SlotSize;
-    m_isNext = false;
+    m_slotsOffset = quint64(fileSize - qsizetype(m_count) * SlotSize);
     m_lastSync = std::chrono::steady_clock::now();
-    mapSlots(size);
-    return 0;
+    mapSlots(quint64(fileSize));
 }
 
 int TJournalWriter::writeSlotBytes(int index, int at, const char* bytes, int size)
@@ -714,8 +497,6 @@ int TJournalWriter::SetState(int index, TJournalState state)
     const char byte = char(state);
     if (const int error = writeSlotBytes(index, int(SlotStateAt), &byte, 1))
         return error;
-    if (state == TJournalState::Done && m_isNext)
-        return promote();
     // The clock is read every few states: a file takes microseconds, so the
     // interval is still kept to within a fraction of a millisecond.
     if ((++m_statesSinceClock & 63) == 0
@@ -738,25 +519,34 @@ int TJournalWriter::SetDone(int index, const TSeenTimes& seen)
     return SetState(index, TJournalState::Done);
 }
 
-bool TJournalWriter::IsStillLast() const
+// Whether one of the files is marked Done: in the mapping, or read back
+// from the file in one go where there is none.
+bool TJournalWriter::anyStateDone() const
 {
-    struct stat opened { };
-    struct stat last { };
-    return m_fd >= 0 && !m_isNext && ::fstat(m_fd, &opened) == 0
-        && ::lstat(pathIn(m_folder, LastName).constData(), &last) == 0
-        && opened.st_dev == last.st_dev && opened.st_ino == last.st_ino;
-}
-
-// The first file is done: from here the last journal must be this one. Its
-// contents are on disk since Begin; its slots need not be before the move:
-// should the system go down before they are, the moved journal names that
-// file Pending, and Undo puts back a Pending file that holds the written time.
-int TJournalWriter::promote()
-{
-    if (const int error = renameSynced(m_folder, NextName, LastName))
-        return error;
-    m_isNext = false;
-    return 0;
+    const qsizetype size = qsizetype(m_count) * SlotSize;
+    QByteArray read;
+    const char* slotBytes = m_slots;
+    int count = m_count;
+    if (slotBytes == nullptr) {
+        read.resize(size);
+        qsizetype have = 0;
+        while (have < size) {
+            const ssize_t got = ::pread(m_fd, read.data() + have, size_t(size - have),
+                off_t(m_slotsOffset + quint64(have)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            have += got;
+        }
+        slotBytes = read.constData();
+        count = int(have / SlotSize);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (slotBytes[qsizetype(i) * SlotSize + SlotStateAt] == char(TJournalState::Done))
+            return true;
+    }
+    return false;
 }
 
 // The slots are a shared mapping of the file when the system allows:
@@ -792,25 +582,4 @@ int TJournalWriter::Sync()
     if (m_map != nullptr)
         ::madvise(m_map, m_mapLength, MADV_DONTNEED);
     return 0;
-}
-
-int TJournalWriter::Finish()
-{
-    if (m_fd < 0)
-        return 0;
-    int error = Sync();
-    if (m_map != nullptr)
-        ::munmap(m_map, m_mapLength);
-    m_map = nullptr;
-    m_slots = nullptr;
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_isNext) {
-        m_isNext = false;
-        const int removeError
-            = ::unlink(pathIn(m_folder, NextName).constData()) == 0 ? syncFolder(m_folder) : errno;
-        if (error == 0)
-            error = removeError;
-    }
-    return error;
 }

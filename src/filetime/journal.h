@@ -7,15 +7,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
-// The undo journal of the last Change: for each considered file what it was
-// and what the Change writes, and how far the Change got.
+// The undo journal of a Change: for each considered file what it was and
+// what the Change writes, and how far the Change got.
 //
-// One file, "last-change.journal", in the journal folder. A Change writes its
-// journal under "next-change.journal" first (atomically: a temporary file in
-// the same folder, written, fsync'ed, renamed, the folder fsync'ed), and moves
-// it over the last one once its first file is done, so that a Change that
-// changed nothing leaves the previous journal alone. The state of each file
+// A Change writes its journal before any file is touched (atomically: a
+// temporary file in the journal folder, written, fsync'ed, renamed, the
+// folder fsync'ed), and it becomes the one Undo takes back once its walk has
+// ended, so that a Change that changed nothing leaves the previous journal
+// alone (the folder's rules are below). The state of each file
 // is a byte of its own at the end of the file, overwritten in place: a
 // one-byte write cannot tear, and the checksummed part never changes. Beside
 // it the entry keeps what the Change saw of the file once it wrote it.
@@ -75,32 +76,80 @@ enum class TJournalDecodeError {
     BadField, // a length, a name, nanoseconds or a state byte out of range
 };
 TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal);
+// Decodes an open journal file of that size, read a window at a time: 0 with
+// decodeError saying whether it was refused, or the errno of reading.
+int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError);
 // The checksum a journal carries after its records (CRC-64/XZ).
 quint64 JournalChecksum(const char* data, qsizetype size);
 
-// $XDG_STATE_HOME/stampkin, or ~/.local/state/stampkin when XDG_STATE_HOME is
-// unset, empty or relative (as the base directory rules ask). Not created.
+// The journal folder (programfolders.h): $XDG_STATE_HOME/stampkin, or
+// ~/.local/state/stampkin. Not created; empty when there is none.
 QByteArray JournalFolder();
 
-// The journal folder is created (mode 0700, parents too) by the writer. Every
-// function that takes a folder uses the journal's two names inside it.
+// The folder and the journals in it (journalfolder.cpp).
+//
+// Each Change has a journal of its own, named with a sequence number: while
+// its walk runs, "next-change-<n>.journal", held under an exclusive flock by
+// its writer; once the walk has ended and changed at least one file,
+// "last-change-<m>.journal", m above every number in the folder. The journal
+// Undo takes back is the last one with the highest number whose file is not
+// locked: the Change whose walk ended most recently. Names are only ever made
+// with rename-without-replace, so no program replaces another's journal, and
+// a journal is removed only by whoever holds its lock.
+//
+// The folder and every journal in it must belong to the user running the
+// program and be writable by nobody else; otherwise nothing there is read or
+// written, and the refusal is the cause causeJournalNotOwn. Journal files are
+// opened without blocking and without following a link, and anything but a
+// regular file of at most the size limit is refused and set aside (renamed to
+// "<name>.refused"), so that it is not met again.
+//
+// Causes, besides errno values, for the folder as a whole:
+inline constexpr int causeJournalNotOwn = -20; // another user's, or others may write it
+inline constexpr int causeNoJournalFolder = -21; // no absolute HOME and no XDG_STATE_HOME
+
+// The reason a journal folder or journal is not used, in words: one
+// translated sentence, naming the errno groups of the journal's start
+// (permission, read-only volume, full disk, quota) in their own words.
+QString JournalReasonText(int cause);
+
 struct TJournalLoad {
-    int error = 0; // errno of reading; ENOENT when there is no journal
+    int error = 0; // errno or cause of reading; ENOENT when there is no journal
     TJournalDecodeError decodeError = TJournalDecodeError::None;
     TJournal journal; // empty unless both are clear
+    QByteArray file; // the journal's name in the folder, when there was one
+    bool setAside = false; // refused for what it is, and renamed aside
     bool ok() const { return error == 0 && decodeError == TJournalDecodeError::None; }
+    // A journal that does not decode can never be undone and may go; one
+    // that cannot be read now (permissions, an I/O error) may be later.
+    bool broken() const { return error == 0 && decodeError != TJournalDecodeError::None; }
 };
 
-// A "next" journal left by a Change that was killed before it moved it into
-// place is moved now when one of its files was started, and removed otherwise.
-// A next journal whose writer is still open (it holds it locked) is left
-// alone. Load and Exists do this first; Exists only stats the last journal,
-// which Load may still refuse.
+// A next journal left by a Change that was killed (its lock is gone with its
+// process) is made the last one when one of its files was started, the older
+// last ones going, and removed otherwise; a running Change's journal is left
+// alone. Load, Find, a writer's Begin and the end of a walk do this first,
+// so the numbers follow the order in which walks ended.
 void RecoverJournal(const QByteArray& folder);
 TJournalLoad LoadJournal(const QByteArray& folder);
-bool JournalExists(const QByteArray& folder);
-// 0, or the errno of removing; no journal is not an error.
-int RemoveJournal(const QByteArray& folder);
+
+// Whether Undo has something to do or to say: a last journal is there
+// (which Load may still refuse), or the folder is refused with a cause.
+struct TJournalPresence {
+    bool present = false;
+    int refusal = 0; // a cause why the folder is not used; 0 when it is
+};
+TJournalPresence FindJournal(const QByteArray& folder);
+bool JournalExists(const QByteArray& folder); // FindJournal(folder).present
+
+// Removes the named journal unless another program holds it. 0, or the
+// errno of removing; a journal that is gone is not an error.
+int RemoveJournal(const QByteArray& folder, const QByteArray& file);
+// Removes every journal whose walk has ended (and the leftovers of killed
+// ones), so that Undo takes back nothing made before: for a Change that
+// goes ahead without a journal of its own. A running Change's journal stays.
+// 0, or the first errno or cause.
+int DropJournals(const QByteArray& folder);
 
 // An open journal whose state bytes are updated as the files are done.
 class TJournalWriter {
@@ -110,16 +159,23 @@ public:
     TJournalWriter(const TJournalWriter&) = delete;
     TJournalWriter& operator=(const TJournalWriter&) = delete;
 
-    // For a Change: writes the journal as the next one, durably, before any
-    // file is touched. 0 or an errno; on failure nothing is left behind.
+    // For a Change: writes the journal as a next one, durably, before any
+    // file is touched, and holds it locked until Finish. Also removes the
+    // temporary files of killed Changes. 0, an errno or a cause; on failure
+    // nothing is left behind.
     int Begin(const QByteArray& folder, const TJournal& journal);
     // For an Undo: opens the last journal, which must decode, to mark entries
-    // PutBack. 0, an errno, or EBADMSG for a journal that does not decode.
+    // PutBack, and holds it locked until Finish. 0, an errno or a cause,
+    // EWOULDBLOCK while another program undoes it, or EBADMSG for a journal
+    // that does not decode.
     int OpenLast(const QByteArray& folder, TJournal& journal);
+    // The journal's name in its folder (kept after Finish, and after an
+    // OpenLast that failed on it), and whether that failure set it aside.
+    const QByteArray& FileName() const { return m_name; }
+    bool SetAside() const { return m_setAside; }
 
-    // Overwrites one entry's state byte. The first Done of a Change moves its
-    // journal into place (and syncs the folder) before it returns. 0 or an
-    // errno. The byte is in the page cache at once, so a kill of the program
+    // Overwrites one entry's state byte. 0 or an errno. The byte is in the
+    // page cache at once, so a kill of the program
     // never loses it; it reaches the disk with the next Sync. A Change marks
     // each file Started, writes its time, then marks it Done.
     int SetState(int index, TJournalState state);
@@ -134,18 +190,27 @@ public:
     // just as long (the file system commits them every few seconds), and a
     // sync per file would cost more than the Change itself.
     int Sync();
-    // Syncs and closes. A Change none of whose files was done removes its
-    // next journal, so the last one stays as it was. 0 or the first errno.
+    // Syncs and closes. A Change one of whose files was done becomes the
+    // last journal and removes the older ones that no program holds; one
+    // none of whose files was done removes its journal, so the last one stays
+    // as it was. 0 or the first errno.
     int Finish();
 
     static constexpr std::chrono::milliseconds SyncInterval { 200 };
 
 private:
     int promote();
+    static int checkEncodable(const TJournal& journal);
+    bool anyStateDone() const;
+    // m_count set: the slots of a journal file of that size, mapped.
+    void openSlots(qsizetype fileSize);
     void mapSlots(quint64 fileSize);
     int writeSlotBytes(int index, int at, const char* bytes, int size);
 
     int m_fd = -1;
+    int m_folderFd = -1; // the checked folder the journal is in
+    QByteArray m_name;
+    bool m_setAside = false;
     void* m_map = nullptr;
     size_t m_mapLength = 0;
     char* m_slots = nullptr; // inside m_map; null: pwrite each slot

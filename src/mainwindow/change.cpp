@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -78,10 +79,16 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         }
         return progress.Step(done, [&] { return FileListBox->ItemText(considered.at(index)); });
     };
+    const QByteArray journalFolder = JournalFolder();
     callbacks.goOnWithoutJournal = [&](int error) {
         cursor.Hide();
-        const bool goOn = Confirm(
-            tr("This change could not be undone:\r%1\rChange anyway?").arg(FailureReasonText(error)));
+        const QString where = journalFolder.isEmpty()
+            ? QString()
+            : QFile::decodeName(journalFolder) + QLatin1Char('\r');
+        const bool goOn = Confirm(tr("This change could not be undone: its record cannot be kept "
+                                     "in\r%1%2\rUndo Last Change will not be available for it.\r"
+                                     "Change anyway?")
+                                      .arg(where, JournalReasonText(error)));
         cursor.Show();
         return goOn;
     };
@@ -93,7 +100,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         cursor.Show();
         return goOn ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
     };
-    RunChange(plan, JournalFolder(), callbacks);
+    RunChange(plan, journalFolder, callbacks);
 }
 
 std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const

@@ -320,6 +320,7 @@ void TMainWindow::createMenus()
     MnuFile = bar->addMenu(tr("&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     addMenuItems(MnuFile);
+    MnuFile->setToolTipsVisible(true); // why Undo is not available
     MnuOptions = bar->addMenu(tr("&Options"));
     MnuOptions->setObjectName(QStringLiteral("MnuOptions"));
     addMenuItems(MnuOptions);
@@ -338,6 +339,7 @@ void TMainWindow::createPopupMenus()
         this->*menu = new QMenu(this);
         (this->*menu)->setObjectName(QLatin1String(name));
         addMenuItems(this->*menu);
+        (this->*menu)->setToolTipsVisible(true);
     }
 
     for (QWidget* control : { static_cast<QWidget*>(FileListBox),

@@ -48,9 +48,18 @@ QString FailedFileText(const QString& text, const QString& itemText, int cause)
 
 void TMainWindow::UpdateUndoItems()
 {
-    const bool undoable = JournalExists(JournalFolder());
-    MnuFileUndo->setEnabled(undoable);
-    PopFilesUndo->setEnabled(undoable);
+    // A journal folder that is not used says why in the items' tips (the
+    // menus show them on disabled items too).
+    const TJournalPresence found = FindJournal(JournalFolder());
+    const bool undoable = found.present;
+    const QString why = found.refusal != 0
+        ? tr("Undo is not available: %1").arg(JournalReasonText(found.refusal))
+        : QString();
+    for (QAction* item : { MnuFileUndo, PopFilesUndo }) {
+        item->setEnabled(undoable);
+        item->setToolTip(why);
+        item->setStatusTip(why);
+    }
 }
 
 void TMainWindow::MnuFileUndoClick()
@@ -82,12 +91,17 @@ void TMainWindow::MnuFileUndoClick()
         if (openError != 0) {
             if (openError != ENOENT) {
                 // A journal that does not decode can never be undone; one that
-                // cannot be read now may be later.
+                // cannot be read now may be later, and is kept.
                 const bool broken = openError == EBADMSG;
-                ShowError(tr("The record of the last change cannot be read.\r")
-                    + (broken ? tr("It is removed.") : FailureReasonText(openError)));
+                QString text = tr("The record of the last change cannot be read.\r")
+                    + (broken ? tr("It is removed.") : JournalReasonText(openError));
+                if (recorder.SetAside())
+                    text += QLatin1Char('\r')
+                        + tr("It is set aside as %1.refused.")
+                              .arg(QFile::decodeName(recorder.FileName()));
+                ShowError(text);
                 if (broken)
-                    RemoveJournal(journalFolder);
+                    RemoveJournal(journalFolder, recorder.FileName());
             }
             UpdateUndoItems();
             return;
@@ -137,7 +151,7 @@ void TMainWindow::MnuFileUndoClick()
     }
     const int journalError = report.journalError != 0 ? report.journalError : finishError;
     if (report.finished() && finishError == 0) {
-        RemoveJournal(journalFolder);
+        RemoveJournal(journalFolder, recorder.FileName());
     } else if (journalError != 0) {
         ShowError(tr("The record of the last change could not be updated.\r")
             + FailureReasonText(journalError));

@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "platform/core/localpath.h"
+#include "platform/core/programfolders.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ bool isWritableFolder(const QByteArray& folder)
         && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-QByteArray homeFolder()
-{
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty() && home.startsWith('/'))
-        return home;
-    return QByteArrayLiteral("/");
-}
-
 // The folders that installed programs run from: the one this build installs
 // into, the system's, and the user's own (~/.local/bin). A copy there is
 // installed, and writing its settings beside it would mean writing into a
@@ -38,13 +31,15 @@ QByteArray homeFolder()
 bool isInstalledFolder(const QByteArray& folder)
 {
     const QByteArray here = CanonicalLocalPath(folder);
-    const QByteArray installed[] = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR),
-        QByteArrayLiteral("/usr/bin"), QByteArrayLiteral("/usr/sbin"),
-        QByteArrayLiteral("/usr/local/bin"), QByteArrayLiteral("/usr/local/sbin"),
-        QByteArrayLiteral("/usr/games"), QByteArrayLiteral("/usr/local/games"),
-        QByteArrayLiteral("/bin"), QByteArrayLiteral("/sbin"), homeFolder() + "/.local/bin" };
+    const QByteArray home = HomeFolder();
+    const QByteArray installed[]
+        = { QByteArrayLiteral(STAMPKIN_INSTALL_BINDIR), QByteArrayLiteral("/usr/bin"),
+              QByteArrayLiteral("/usr/sbin"), QByteArrayLiteral("/usr/local/bin"),
+              QByteArrayLiteral("/usr/local/sbin"), QByteArrayLiteral("/usr/games"),
+              QByteArrayLiteral("/usr/local/games"), QByteArrayLiteral("/bin"),
+              QByteArrayLiteral("/sbin"), home.isEmpty() ? QByteArray() : home + "/.local/bin" };
     for (const QByteArray& candidate : installed) {
-        if (CanonicalLocalPath(candidate) == here)
+        if (!candidate.isEmpty() && CanonicalLocalPath(candidate) == here)
             return true;
     }
     return false;
@@ -65,16 +60,10 @@ QString IniFileNameFor(const QString& executablePath)
 
 QString ConfigFolderIniFileName()
 {
-    // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base
-    // directory rules ask. Both are taken as bytes, like any path.
-    QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    if (!configHome.startsWith('/')) {
-        configHome = homeFolder();
-        if (!configHome.endsWith('/'))
-            configHome += '/';
-        configHome += ".config";
-    }
-    return DecodeLocalPath(configHome + "/stampkin/stampkin.ini");
+    const QByteArray folder = ConfigFolder();
+    if (folder.isEmpty())
+        return QString();
+    return DecodeLocalPath(folder + '/' + ProgramFolderName() + ".ini");
 }
 
 QString ResolveIniFileName(const QString& executablePath)

@@ -10,8 +10,10 @@
 // leaves the path whole. So "/opt/app.d/stampkin" gives "/opt/app.d/stampkin.ini".
 QString IniFileNameFor(const QString& executablePath);
 
-// The settings file in the user's configuration folder:
+// The settings file in the user's configuration folder (programfolders.h):
 // $XDG_CONFIG_HOME/stampkin/stampkin.ini, by default ~/.config/stampkin/.
+// Empty when there is no such folder (no absolute HOME): the settings are
+// then neither read nor written.
 QString ConfigFolderIniFileName();
 
 // The settings file of this executable, a local path (localpath.h) so that a

@@ -101,15 +101,28 @@ bool keys(const QString& keys)
         + keys.split(QLatin1Char(' ')));
 }
 
-// How many of the last journal's files are in the state; -1 while there is
-// no journal.
+// How many files of the newest journal, running or ended, are in the state;
+// -1 while there is none. Read as the file is: a running walk's lock is
+// advisory, and its journal is not the last until its walk has ended.
 int countInJournal(const QByteArray& folder, TJournalState state)
 {
-    const TJournalLoad load = LoadJournal(folder);
-    if (!load.ok())
+    const QDir dir(QFile::decodeName(folder));
+    QString newest;
+    for (const QString& name : dir.entryList(
+             { QStringLiteral("next-change-*.journal"), QStringLiteral("last-change-*.journal") },
+             QDir::Files)) {
+        // Both prefixes are as long; the sequence number follows them.
+        if (newest.isEmpty() || name.mid(12) > newest.mid(12))
+            newest = name;
+    }
+    QFile file(dir.filePath(newest));
+    if (newest.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return -1;
+    TJournal journal;
+    if (DecodeJournal(file.readAll(), journal) != TJournalDecodeError::None)
         return -1;
     int count = 0;
-    for (const TJournalEntry& entry : load.journal.entries)
+    for (const TJournalEntry& entry : journal.entries)
         count += entry.state == state ? 1 : 0;
     return count;
 }

@@ -197,7 +197,9 @@ void TestChange::cancelledPreparationTouchesNothing()
     QVERIFY(load.ok());
     QCOMPARE(load.journal.entries.size(), 1); // the previous Change's
     QDir state(QFile::decodeName(m_journalFolder));
-    QCOMPARE(state.entryList(QDir::Files | QDir::Hidden), QStringList { "last-change.journal" });
+    const QStringList left = state.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.at(0).startsWith(QStringLiteral("last-change-")));
 }
 
 void TestChange::failureAnswers_data()

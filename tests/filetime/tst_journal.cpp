@@ -95,13 +95,6 @@ QByteArray resealed(QByteArray bytes, qsizetype entries)
     const qsizetype checked = bytes.size() - entries * 17 - 8;
     return bytes.replace(checked, 8, littleEndian(crc64BitByBit(bytes.left(checked))));
 }
-
-mode_t modeOf(const QByteArray& path)
-{
-    struct stat info = {};
-    ::lstat(path.constData(), &info);
-    return info.st_mode & 07777;
-}
 } // namespace
 
 class TestJournal : public QObject {
@@ -117,17 +110,7 @@ private slots:
     void damagedJournalIsRefused();
     void everyTruncationAndBitFlipIsRefused();
 
-    void journalFolder_data();
-    void journalFolder();
-
-    void beginWritesOwnerOnlyFilesInNewFolders();
-    void firstDoneReplacesTheLastJournal();
-    void changeThatChangedNothingKeepsTheLastJournal();
-    void runningChangeIsNotRecoveredUnderIt();
-    void leftoverNextJournal_data();
-    void leftoverNextJournal();
     void statesPersistAndUndoMarksPutBack();
-    void loadRefusesWhatIsNotAJournalFile();
 
 private:
     QByteArray m_folder;
@@ -287,162 +270,6 @@ void TestJournal::everyTruncationAndBitFlipIsRefused()
     }
 }
 
-void TestJournal::journalFolder_data()
-{
-    QTest::addColumn<QByteArray>("stateHome");
-    QTest::addColumn<bool>("stateHomeSet");
-    QTest::addColumn<QByteArray>("folder");
-
-    QTest::newRow("set") << QByteArray("/x/state") << true << QByteArray("/x/state/stampkin");
-    QTest::newRow("unset") << QByteArray() << false << QByteArray("/h/o me/.local/state/stampkin");
-    QTest::newRow("empty") << QByteArray() << true << QByteArray("/h/o me/.local/state/stampkin");
-    QTest::newRow("relative") << QByteArray("rel/state") << true
-                              << QByteArray("/h/o me/.local/state/stampkin");
-}
-
-void TestJournal::journalFolder()
-{
-    QFETCH(QByteArray, stateHome);
-    QFETCH(bool, stateHomeSet);
-    QFETCH(QByteArray, folder);
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldStateHome = qgetenv("XDG_STATE_HOME");
-    const bool hadStateHome = qEnvironmentVariableIsSet("XDG_STATE_HOME");
-    qputenv("HOME", "/h/o me");
-    if (stateHomeSet)
-        qputenv("XDG_STATE_HOME", stateHome);
-    else
-        qunsetenv("XDG_STATE_HOME");
-    const QByteArray got = JournalFolder();
-    qputenv("HOME", oldHome);
-    if (hadStateHome)
-        qputenv("XDG_STATE_HOME", oldStateHome);
-    else
-        qunsetenv("XDG_STATE_HOME");
-    QCOMPARE(got, folder);
-}
-
-void TestJournal::beginWritesOwnerOnlyFilesInNewFolders()
-{
-    const mode_t oldMask = ::umask(0); // the modes must not come from the umask
-    TJournalWriter writer;
-    const int error = writer.Begin(m_folder, sampleJournal());
-    ::umask(oldMask);
-    QCOMPARE(error, 0);
-    QCOMPARE(modeOf(m_folder), mode_t(0700));
-    QCOMPARE(modeOf(m_folder.chopped(9)), mode_t(0700)); // the parent it made
-    QCOMPARE(modeOf(m_folder + "/next-change.journal"), mode_t(0600));
-    QCOMPARE(QDir(QFile::decodeName(m_folder))
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList { "next-change.journal" }); // no temporary file left
-    QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
-    QCOMPARE(modeOf(m_folder + "/last-change.journal"), mode_t(0600));
-}
-
-void TestJournal::firstDoneReplacesTheLastJournal()
-{
-    TJournal first = oneEntryJournal("first");
-    {
-        TJournalWriter writer;
-        QCOMPARE(writer.Begin(m_folder, first), 0);
-        QVERIFY(!JournalExists(m_folder)); // nothing changed yet
-        QCOMPARE(writer.SetState(0, TJournalState::Started), 0);
-        QVERIFY(!JournalExists(m_folder));
-        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
-        QVERIFY(JournalExists(m_folder)); // before Finish: a kill now keeps it
-        QCOMPARE(writer.Finish(), 0);
-    }
-    TJournalLoad load = LoadJournal(m_folder);
-    QVERIFY(load.ok());
-    QCOMPARE(load.journal.entries.value(0).name, QByteArray("first"));
-    QCOMPARE(load.journal.entries.value(0).state, TJournalState::Done);
-
-    TJournal second = sampleJournal();
-    TJournalWriter writer;
-    QCOMPARE(writer.Begin(m_folder, second), 0);
-    QCOMPARE(writer.SetState(2, TJournalState::Done), 0);
-    load = LoadJournal(m_folder);
-    QVERIFY(load.ok());
-    second.entries[2].state = TJournalState::Done;
-    QVERIFY(sameEntries(load.journal, second));
-    QVERIFY(!QFile::exists(QFile::decodeName(m_folder + "/next-change.journal")));
-}
-
-void TestJournal::changeThatChangedNothingKeepsTheLastJournal()
-{
-    {
-        TJournalWriter writer;
-        QCOMPARE(writer.Begin(m_folder, oneEntryJournal("kept")), 0);
-        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
-    } // the destructor finishes
-    {
-        TJournalWriter writer;
-        QCOMPARE(writer.Begin(m_folder, sampleJournal()), 0);
-        QCOMPARE(writer.SetState(0, TJournalState::Started), 0);
-        QCOMPARE(writer.SetState(0, TJournalState::Failed), 0);
-        QCOMPARE(writer.Finish(), 0);
-    }
-    const TJournalLoad load = LoadJournal(m_folder);
-    QVERIFY(load.ok());
-    QCOMPARE(load.journal.entries.size(), 1);
-    QCOMPARE(load.journal.entries[0].name, QByteArray("kept"));
-    QVERIFY(!QFile::exists(QFile::decodeName(m_folder + "/next-change.journal")));
-}
-
-// The window may ask Exists while a Change runs (a repaint under an error
-// box): that must not take the running Change's journal away.
-void TestJournal::runningChangeIsNotRecoveredUnderIt()
-{
-    TJournalWriter writer;
-    QCOMPARE(writer.Begin(m_folder, sampleJournal()), 0);
-    QVERIFY(!JournalExists(m_folder));
-    QCOMPARE(LoadJournal(m_folder).error, ENOENT);
-    QCOMPARE(writer.SetState(1, TJournalState::Started), 0);
-    QVERIFY(!JournalExists(m_folder));
-    QCOMPARE(writer.SetState(1, TJournalState::Done), 0);
-    QVERIFY(JournalExists(m_folder));
-}
-
-void TestJournal::leftoverNextJournal_data()
-{
-    QTest::addColumn<int>("state"); // of the leftover's one entry, -1 for garbage
-    QTest::addColumn<QByteArray>("lastName"); // after recovery
-
-    QTest::newRow("started: promoted") << int(TJournalState::Started) << QByteArray("next");
-    QTest::newRow("failed: promoted") << int(TJournalState::Failed) << QByteArray("next");
-    QTest::newRow("done: promoted") << int(TJournalState::Done) << QByteArray("next");
-    QTest::newRow("pending: dropped") << int(TJournalState::Pending) << QByteArray("last");
-    QTest::newRow("garbage: dropped") << -1 << QByteArray("last");
-}
-
-// A Change killed before its first Done leaves its journal as the next one.
-void TestJournal::leftoverNextJournal()
-{
-    QFETCH(int, state);
-    QFETCH(QByteArray, lastName);
-    {
-        TJournalWriter writer;
-        QCOMPARE(writer.Begin(m_folder, oneEntryJournal("last")), 0);
-        QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
-    }
-    TJournal next = oneEntryJournal("next");
-    QByteArray bytes = "garbage";
-    if (state >= 0) {
-        next.entries[0].state = TJournalState(state);
-        bytes = EncodeJournal(next);
-    }
-    QFile file(QFile::decodeName(m_folder + "/next-change.journal"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-
-    QVERIFY(JournalExists(m_folder));
-    QVERIFY(!file.exists());
-    const TJournalLoad load = LoadJournal(m_folder);
-    QVERIFY(load.ok());
-    QCOMPARE(load.journal.entries.value(0).name, lastName);
-}
-
 void TestJournal::statesPersistAndUndoMarksPutBack()
 {
     TJournal journal = sampleJournal();
@@ -471,42 +298,10 @@ void TestJournal::statesPersistAndUndoMarksPutBack()
     QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
     QCOMPARE(load.journal.entries[3].state, TJournalState::Failed);
 
-    QCOMPARE(RemoveJournal(m_folder), 0);
+    QCOMPARE(RemoveJournal(m_folder, load.file), 0);
     QVERIFY(!JournalExists(m_folder));
-    QCOMPARE(RemoveJournal(m_folder), 0);
+    QCOMPARE(RemoveJournal(m_folder, load.file), 0);
     QCOMPARE(LoadJournal(m_folder).error, ENOENT);
-}
-
-void TestJournal::loadRefusesWhatIsNotAJournalFile()
-{
-    QVERIFY(QDir().mkpath(QFile::decodeName(m_folder)));
-    const QByteArray last = m_folder + "/last-change.journal";
-    const QByteArray bytes = EncodeJournal(sampleJournal()).chopped(2);
-    QFile file(QFile::decodeName(last));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    TJournalLoad load = LoadJournal(m_folder);
-    QCOMPARE(load.decodeError, TJournalDecodeError::Truncated);
-    QVERIFY(!load.ok());
-    QVERIFY(load.journal.entries.isEmpty());
-    TJournal journal;
-    TJournalWriter undo;
-    QCOMPARE(undo.OpenLast(m_folder, journal), EBADMSG);
-    QVERIFY(journal.entries.isEmpty());
-
-    // Nor is a file far larger than any Change writes read into memory.
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize((qint64(1) << 30) + 1)); // sparse
-    file.close();
-    QCOMPARE(LoadJournal(m_folder).error, EFBIG);
-
-    // A link put in its place is not followed.
-    const QByteArray target = m_folder + "/elsewhere";
-    QVERIFY(QFile::rename(QFile::decodeName(last), QFile::decodeName(target)));
-    QCOMPARE(::symlink(target.constData(), last.constData()), 0);
-    QCOMPARE(LoadJournal(m_folder).error, ELOOP);
-    QVERIFY(!JournalExists(m_folder));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

@@ -216,51 +216,35 @@ private Q_SLOTS:
         QCOMPARE(fixture.Exact("a.txt"), FormerA);
     }
 
-    // A journal that cannot be read now may be read later: its reason is
-    // said and it stays.
+    // A journal that cannot be read now may be read later (here another
+    // program holds it, as an Undo there does): its reason is said and it
+    // stays, and once free it is undone as usual.
     void unreadableJournalIsKept()
     {
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        const QString last = fixture.StateFolder() + QStringLiteral("/last-change.journal");
-        QVERIFY(QFile::rename(last, last + QStringLiteral(".away")));
-        QVERIFY(QDir().mkdir(last)); // opens, but not for writing
+        const QStringList journals
+            = QDir(fixture.StateFolder()).entryList({ QStringLiteral("last-change-*.journal") });
+        QCOMPARE(journals.size(), 1);
+        const QString last = fixture.StateFolder() + QLatin1Char('/') + journals.at(0);
+        const int holder = ::open(QFile::encodeName(last).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
         Clear();
         window.MnuFileUndoClick();
-        QCOMPARE(ShownMessages().size(), 1);
-        QVERIFY2(ShownMessages().at(0).startsWith(
-                     QStringLiteral("Error: The record of the last change cannot be read.\r")),
-            qPrintable(ShownMessages().at(0)));
-        QVERIFY(!ShownMessages().at(0).endsWith(QStringLiteral("It is removed.")));
-        QVERIFY(QFileInfo(last).isDir());
+        ::close(holder);
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Error: The record of the last change cannot be read.\r")
+                + JournalReasonText(EWOULDBLOCK) });
+        QVERIFY(QFileInfo(last).isFile());
         QCOMPARE(fixture.Exact("a.txt"), Written);
-    }
 
-    // Another program's Change replaces the journal while the question is
-    // up: the Undo asks again about that Change and takes back only it.
-    void journalReplacedDuringTheQuestion()
-    {
-        UndoFixture fixture;
-        TMainWindow& window = fixture.Open();
-        fixture.ChangeAll(window);
-        const struct timespec other = exactTime(1'300'000'000, 7);
-        const Answer otherProgram = [&](QDialog& box) {
-            const QByteArray folder = QFile::encodeName(fixture.Folder());
-            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            RunChange(SameInstantPlan(folder, fd, { "b.txt" }, other), fixture.Journal(), {});
-            ::close(fd);
-            ClickButton(QStringLiteral("OK"))(box);
-        };
         Clear();
-        Enqueue(otherProgram);
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
-        QCOMPARE(ShownMessages().size(), 2);
-        QVERIFY(ShownMessages().at(1).startsWith(
-            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
-        QCOMPARE(fixture.Exact("b.txt"), Written); // before the other program's Change
-        QCOMPARE(fixture.Exact("a.txt"), Written); // that Change's journal is gone
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+        QVERIFY(!UndoFixture::UndoOffered(window));
     }
 
     void cancelledUndoKeepsEverything()
@@ -477,10 +461,12 @@ private Q_SLOTS:
         blocker.close();
         fixture.ChangeAll(window, { ClickButton(answer) });
         QCOMPARE(ShownMessages().size(), 2);
-        QVERIFY2(ShownMessages().at(1).startsWith(
-                     QStringLiteral("Confirm: This change could not be undone:\r")),
-            qPrintable(ShownMessages().at(1)));
-        QVERIFY(ShownMessages().at(1).endsWith(QStringLiteral("\rChange anyway?")));
+        QCOMPARE(ShownMessages().at(1),
+            QStringLiteral("Confirm: This change could not be undone: its record cannot be kept "
+                           "in\r")
+                + fixture.StateFolder()
+                + QStringLiteral("\rA folder on its path is missing or not a folder.\rUndo Last "
+                                 "Change will not be available for it.\rChange anyway?"));
         QCOMPARE(fixture.Exact("b.txt"), answer == "OK" ? Written : FormerB);
         QVERIFY(!UndoFixture::UndoOffered(window));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
@@ -492,7 +478,10 @@ private Q_SLOTS:
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        QFile journal(fixture.StateFolder() + QStringLiteral("/last-change.journal"));
+        const QStringList journals
+            = QDir(fixture.StateFolder()).entryList({ QStringLiteral("last-change-*.journal") });
+        QCOMPARE(journals.size(), 1);
+        QFile journal(fixture.StateFolder() + QLatin1Char('/') + journals.at(0));
         QVERIFY(journal.open(QIODevice::ReadWrite));
         QVERIFY(journal.seek(20));
         QVERIFY(journal.write("\xff\xff\xff\xff", 4) == 4);

@@ -7,6 +7,7 @@
 
 #include "platform/core/errordisplay.h"
 #include "platform/core/guard.h"
+#include "platform/core/programfolders.h"
 #include "platform/widgets/dialogs.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace TApplication {
 
 QString ProgramName()
 {
-    return QStringLiteral("Stampkin");
+    return QString::fromLatin1(ProgramNameText);
 }
 
 QString Title()
