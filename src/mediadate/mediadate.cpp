@@ -73,7 +73,7 @@ TMediaDate readJpeg(TBoundedReader& reader, const TMediaReadOptions& options)
     TMediaStatus walk = TMediaStatus::NoDate;
     qint64 at = 2;
     for (int segment = 0; segment < MaxJpegSegments; ++segment) {
-        const unsigned char* p = reader.Fetch(at, 4);
+        const unsigned char* p = reader.Fetch(at, 2);
         if (!p) {
             walk = reader.Failure();
             break;
@@ -94,7 +94,11 @@ TMediaDate readJpeg(TBoundedReader& reader, const TMediaReadOptions& options)
             at += 2;
             continue;
         }
-        const qint64 length = Get16(p + 2, true);
+        if (!(p = reader.Fetch(at + 2, 2))) {
+            walk = reader.Failure();
+            break;
+        }
+        const qint64 length = Get16(p, true);
         if (length < 2) {
             walk = TMediaStatus::Unreadable;
             break;

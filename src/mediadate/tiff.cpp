@@ -67,7 +67,7 @@ public:
     }
 
     // Reads the entries of the IFD at offset into dates; the Exif IFD's
-    // entries replace IFD0's. Returns the failure, or Found when it read.
+    // entries replace IFD0's. Returns what was damaged, or Found when all read.
     TMediaStatus ReadIfd(qint64 offset, TDates& dates, bool isIfd0)
     {
         if (offset < 8 || offset > limit_ - 2)
@@ -88,6 +88,7 @@ public:
             std::array<unsigned char, 4> field;
         };
         std::array<TPending, TextTags.size()> pending {};
+        TMediaStatus damage = TMediaStatus::Found;
         int pendingCount = 0;
         p = reader_.Fetch(base_ + offset + 2, length);
         if (!p)
@@ -126,11 +127,14 @@ public:
                 std::memcpy(text.bytes.data(), entry.field.data(), size_t(length));
             } else {
                 const qint64 at = Get32(entry.field.data(), bigEndian_);
-                if (at > limit_ - length)
-                    continue; // a value outside the structure is no value
-                const unsigned char* value = reader_.Fetch(base_ + at, length);
-                if (!value)
+                // A value outside the structure is no value, and says the
+                // structure is damaged.
+                const bool inside = at <= limit_ - qint64(entry.count);
+                const unsigned char* value = inside ? reader_.Fetch(base_ + at, length) : nullptr;
+                if (!value) {
+                    damage = inside ? reader_.Failure() : TMediaStatus::Truncated;
                     continue;
+                }
                 std::memcpy(text.bytes.data(), value, size_t(length));
             }
             text.present = true;
@@ -143,7 +147,7 @@ public:
                 }
             }
         }
-        return TMediaStatus::Found;
+        return damage;
     }
 
 private:
@@ -188,8 +192,11 @@ TMediaDate ReadTiffDates(TBoundedReader& reader, qint64 base, qint64 limit,
     TTiff tiff(reader, base, limit, bigEndian);
     TDates dates;
     TMediaStatus failure = tiff.ReadIfd(ifd0, dates, true);
-    if (failure == TMediaStatus::Found && dates.exifIfd >= 0)
-        failure = tiff.ReadIfd(dates.exifIfd, dates, false);
+    if (dates.exifIfd >= 0) {
+        const TMediaStatus exifFailure = tiff.ReadIfd(dates.exifIfd, dates, false);
+        if (failure == TMediaStatus::Found)
+            failure = exifFailure;
+    }
 
     struct TChoice {
         TMediaTag tag;
