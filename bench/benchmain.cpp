@@ -3,7 +3,7 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up) and prints one line for each. Exits 1 when a target was missed, 2 when a
+// select-all, start-up, photo-date) and prints one line for each. Exits 1 when a target was missed, 2 when a
 // benchmark could not run.
 #include <cstdio>
 #include <functional>
@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
         { "change-progress", true, BenchChangeProgress },
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
+        { "photo-date", false, BenchPhotoDate },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {

@@ -23,6 +23,10 @@ if [[ "${1:-}" == "--test" ]]; then
     # The photo and video dates are compared with a reader of another make.
     packages+=(libimage-exiftool-perl)
 fi
+# The benchmarks' peers (tools/bench.sh): jhead sets file times from photos.
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(jhead)
+fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
 if [[ "${1:-}" == "--icons" ]]; then
     packages+=(librsvg2-bin)

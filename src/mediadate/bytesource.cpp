@@ -9,6 +9,8 @@
 
 qint64 TDescriptorSource::Size()
 {
+    if (size_ >= 0)
+        return size_;
     struct stat info {};
     if (::fstat(descriptor_, &info) != 0)
         return -1;

@@ -19,10 +19,13 @@ public:
     virtual qint64 ReadAt(qint64 offset, char* buffer, qint64 length) = 0;
 };
 
+// The size may be given from the caller's own fstat of the descriptor, which
+// its checked open makes anyway; when negative it is asked for here.
 class TDescriptorSource final : public TByteSource {
 public:
-    explicit TDescriptorSource(int descriptor)
+    explicit TDescriptorSource(int descriptor, qint64 size = -1)
         : descriptor_(descriptor)
+        , size_(size)
     {
     }
     qint64 Size() override;
@@ -30,6 +33,7 @@ public:
 
 private:
     int descriptor_;
+    qint64 size_;
 };
 
 // The bytes are not copied: they must outlive the source.

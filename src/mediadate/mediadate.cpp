@@ -245,9 +245,9 @@ TMediaDate ReadMediaDate(TByteSource& source, const TMediaReadOptions& options)
     return failed(TMediaFormat::Unknown, TMediaStatus::NotMedia);
 }
 
-TMediaDate ReadMediaDateOfDescriptor(int descriptor, const TMediaReadOptions& options)
+TMediaDate ReadMediaDateOfDescriptor(int descriptor, qint64 size, const TMediaReadOptions& options)
 {
-    TDescriptorSource source(descriptor);
+    TDescriptorSource source(descriptor, size);
     return ReadMediaDate(source, options);
 }
 

@@ -81,7 +81,9 @@ struct TMediaReadOptions {
 };
 
 TMediaDate ReadMediaDate(TByteSource& source, const TMediaReadOptions& options = {});
-TMediaDate ReadMediaDateOfDescriptor(int descriptor, const TMediaReadOptions& options = {});
+// size is the file's size from the caller's fstat of the descriptor, or -1.
+TMediaDate ReadMediaDateOfDescriptor(
+    int descriptor, qint64 size, const TMediaReadOptions& options = {});
 
 // The names of these, as the preview shows them.
 QString MediaTagName(TMediaTag tag);

@@ -4,6 +4,7 @@
 // dates, and damaged and hostile structures. The same files are the fuzz
 // target's seeds, and are read by exiftool where it is installed.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -249,12 +250,18 @@ void TestMediaDate::readsThroughTheDescriptorWithoutMovingIt()
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     QCOMPARE(::lseek(fd, 3, SEEK_SET), off_t(3));
-    const TMediaDate date = ReadMediaDateOfDescriptor(fd);
-    QCOMPARE(::lseek(fd, 0, SEEK_CUR), off_t(3));
+    // Its size asked for, and given from the caller's fstat.
+    struct stat info { };
+    QCOMPARE(::fstat(fd, &info), 0);
+    for (const qint64 size : { qint64(-1), qint64(info.st_size) }) {
+        const TMediaDate date = ReadMediaDateOfDescriptor(fd, size);
+        QCOMPARE(::lseek(fd, 0, SEEK_CUR), off_t(3));
+        QCOMPARE(describe(date),
+            QStringLiteral("DateTimeOriginal 2019-07-12 15:30:00.123000000 +02:00"));
+    }
     ::close(fd);
-    QCOMPARE(describe(date), QStringLiteral("DateTimeOriginal 2019-07-12 15:30:00.123000000 +02:00"));
 
-    QCOMPARE(ReadMediaDateOfDescriptor(-1).status, TMediaStatus::Unreadable);
+    QCOMPARE(ReadMediaDateOfDescriptor(-1, -1).status, TMediaStatus::Unreadable);
 }
 
 void TestMediaDate::boundsItsReads_data()
