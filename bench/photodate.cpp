@@ -66,7 +66,8 @@ QList<QByteArray> makePhotos(const QString& folder)
 
 int openFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     Require(fd >= 0, QStringLiteral("cannot open ") + folder);
     return fd;
 }
@@ -102,7 +103,7 @@ double readDates(int folder, const QList<QByteArray>& names, std::vector<timespe
             if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
                 const TMediaDate date = ReadMediaDateOfDescriptor(fd, info.st_size);
                 // The read alone does not place a local time.
-                timespec when { };
+                timespec when {};
                 if (found ? instantOf(date, when) : date.status == TMediaStatus::Found) {
                     ++read;
                     if (found)
@@ -200,7 +201,8 @@ bool BenchPhotoDate(const TBenchFolders&)
     const int oursFd = openFolder(ours);
 
     bool met = ReportAgainstFloor(QStringLiteral("photo-date read %1").arg(PhotoCount),
-        RunInterleaved(9, [&] { return readDates(oursFd, names, nullptr); },
+        RunInterleaved(
+            9, [&] { return readDates(oursFd, names, nullptr); },
             [&] { return readFloor(oursFd, names); }),
         1.5);
 
@@ -211,7 +213,8 @@ bool BenchPhotoDate(const TBenchFolders&)
                        .arg(PhotoCount),
             true);
     } else {
-        const TMedians medians = RunInterleaved(5, [&] { return readAndSet(oursFd, names); },
+        const TMedians medians = RunInterleaved(
+            5, [&] { return readAndSet(oursFd, names); },
             [&] { return TimeMs([&] { runJhead(jhead, theirs, names); }); });
         const double ratio = medians.Ratio();
         met = ReportLine(QStringLiteral("photo-date change %1: stampkin %2, jhead -ft %3, "

@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>AdjustPlan</name>
+    <message>
+        <source>Left alone: it already has this time.</source>
+        <translation>Unverändert: Die Datei hat diese Zeit schon.</translation>
+    </message>
+    <message>
+        <source>Left alone: the new time is outside the dates a file can be given.</source>
+        <translation>Unverändert: Die neue Zeit liegt außerhalb der Daten, die eine Datei erhalten kann.</translation>
+    </message>
+    <message>
+        <source>Left alone: %1.</source>
+        <translation>Unverändert: %1.</translation>
+    </message>
+    <message>
+        <source>Left alone: no date in the name.</source>
+        <translation>Unverändert: Kein Datum im Namen.</translation>
+    </message>
+    <message>
+        <source>Left alone: the pattern is not valid.</source>
+        <translation>Unverändert: Das Muster ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Left alone: no file of the same name.</source>
+        <translation>Unverändert: Keine Datei gleichen Namens.</translation>
+    </message>
+    <message>
+        <source>Left alone: several files of the same name.</source>
+        <translation>Unverändert: Mehrere Dateien gleichen Namens.</translation>
+    </message>
+    <message>
+        <source>Left alone: it cannot be read. %1</source>
+        <translation>Unverändert: Die Datei kann nicht gelesen werden. %1</translation>
+    </message>
+    <message>
+        <source>The name holds no time; the time chosen was used.</source>
+        <translation>Der Name enthält keine Uhrzeit; die gewählte Uhrzeit wurde verwendet.</translation>
+    </message>
+    <message>
+        <source>In the repeated hour: the first of the two was taken.</source>
+        <translation>In der doppelten Stunde: Die erste der beiden wurde genommen.</translation>
+    </message>
+    <message>
+        <source>In the skipped hour: moved on by the length of the gap.</source>
+        <translation>In der übersprungenen Stunde: um die Länge der Lücke vorgerückt.</translation>
+    </message>
+</context>
+<context>
     <name>ChangeWords</name>
     <message>
         <source>all files</source>
@@ -156,6 +203,29 @@
     </message>
 </context>
 <context>
+    <name>MediaDate</name>
+    <message>
+        <source>no date recorded</source>
+        <translation>kein Datum aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>not a photo or video</source>
+        <translation>kein Foto oder Video</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unlesbar</translation>
+    </message>
+    <message>
+        <source>cut short</source>
+        <translation>abgeschnitten</translation>
+    </message>
+    <message>
+        <source>its date lies beyond what is read of a file</source>
+        <translation>das Datum liegt hinter dem, was von einer Datei gelesen wird</translation>
+    </message>
+</context>
+<context>
     <name>MessageDlg</name>
     <message>
         <source>OK</source>
@@ -184,6 +254,25 @@
     <message>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>NamePattern</name>
+    <message>
+        <source>The pattern is longer than %1 characters.</source>
+        <translation>Das Muster ist länger als %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Each of YYYY, MM, DD, hh, mm, ss and fff may appear only once.</source>
+        <translation>YYYY, MM, DD, hh, mm, ss und fff dürfen je nur einmal vorkommen.</translation>
+    </message>
+    <message>
+        <source>The pattern needs YYYY, MM and DD.</source>
+        <translation>Das Muster braucht YYYY, MM und DD.</translation>
+    </message>
+    <message>
+        <source>Minutes need the hour (hh), seconds the minutes (mm), milliseconds (fff) the seconds (ss).</source>
+        <translation>Minuten brauchen die Stunde (hh), Sekunden die Minuten (mm), Millisekunden (fff) die Sekunden (ss).</translation>
     </message>
 </context>
 <context>

@@ -13,16 +13,12 @@
 #include <QHash>
 #include <QTimeZone>
 
+#include "filetime/failurereason.h"
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 #include "mediadate/namedate.h"
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("AdjustPlan", text);
-}
 
 int retryOpenAt(int folder, const char* name, int flags)
 {
@@ -89,7 +85,8 @@ bool isWritable(qint64 seconds)
 }
 
 // A wall time in a named zone, by the same rule as local time.
-std::optional<qint64> placeInZone(const TWallTime& wall, const QTimeZone& zone, TPlacement& placement)
+std::optional<qint64> placeInZone(
+    const TWallTime& wall, const QTimeZone& zone, TPlacement& placement)
 {
     const qint64 asUtc = UnixSecondsOfUtc(wall);
     // The offsets in force around that time; a zone changes at most once a day.
@@ -115,7 +112,8 @@ std::optional<qint64> placeInZone(const TWallTime& wall, const QTimeZone& zone, 
 }
 
 // The instant of a reader's time, before the added offset.
-std::optional<qint64> instantOf(const TMediaTime& time, const QByteArray& zone, TPlacement& placement)
+std::optional<qint64> instantOf(
+    const TMediaTime& time, const QByteArray& zone, TPlacement& placement)
 {
     if (time.IsInstant()) {
         placement = TPlacement::Instant;
@@ -218,8 +216,8 @@ private:
             entry.leftAlone = TLeftAlone::BadPattern;
             return std::nullopt;
         }
-        const std::optional<TNameDate> date = DateFromName(QFile::decodeName(entry.name),
-            pattern_ ? &*pattern_ : nullptr, settings_.timeWhenNone);
+        const std::optional<TNameDate> date = DateFromName(
+            QFile::decodeName(entry.name), pattern_ ? &*pattern_ : nullptr, settings_.timeWhenNone);
         if (!date) {
             entry.leftAlone = TLeftAlone::NoNameDate;
             return std::nullopt;
@@ -280,7 +278,8 @@ private:
 
 } // namespace
 
-std::optional<qint64> PlaceWallTime(const TWallTime& wall, const QByteArray& zone, TPlacement& placement)
+std::optional<qint64> PlaceWallTime(
+    const TWallTime& wall, const QByteArray& zone, TPlacement& placement)
 {
     if (!zone.isEmpty()) {
         const QTimeZone named(zone);
@@ -322,21 +321,25 @@ QString LeftAloneText(const TAdjustEntry& entry)
     case TLeftAlone::No:
         break;
     case TLeftAlone::Unchanged:
-        return tr("Left alone: it already has this time.");
+        return QCoreApplication::translate("AdjustPlan", "Left alone: it already has this time.");
     case TLeftAlone::NotWritable:
-        return tr("Left alone: the new time is outside the dates a file can be given.");
+        return QCoreApplication::translate(
+            "AdjustPlan", "Left alone: the new time is outside the dates a file can be given.");
     case TLeftAlone::NoMediaDate:
-        return tr("Left alone: %1.").arg(MediaStatusText(entry.mediaStatus));
+        return QCoreApplication::translate("AdjustPlan", "Left alone: %1.")
+            .arg(MediaStatusText(entry.mediaStatus));
     case TLeftAlone::NoNameDate:
-        return tr("Left alone: no date in the name.");
+        return QCoreApplication::translate("AdjustPlan", "Left alone: no date in the name.");
     case TLeftAlone::BadPattern:
-        return tr("Left alone: the pattern is not valid.");
+        return QCoreApplication::translate("AdjustPlan", "Left alone: the pattern is not valid.");
     case TLeftAlone::NoTwin:
-        return tr("Left alone: no file of the same name.");
+        return QCoreApplication::translate("AdjustPlan", "Left alone: no file of the same name.");
     case TLeftAlone::SeveralTwins:
-        return tr("Left alone: several files of the same name.");
+        return QCoreApplication::translate(
+            "AdjustPlan", "Left alone: several files of the same name.");
     case TLeftAlone::CannotRead:
-        return tr("Left alone: cannot be read (%1).").arg(QString::fromLocal8Bit(std::strerror(entry.error)));
+        return QCoreApplication::translate("AdjustPlan", "Left alone: it cannot be read. %1")
+            .arg(FailureReasonText(entry.error));
     }
     return {};
 }
@@ -347,10 +350,13 @@ QString NoteText(const TAdjustEntry& entry)
     if (!entry.newTime)
         notes << LeftAloneText(entry);
     if (entry.timeNotInName)
-        notes << tr("The name holds no time; the time chosen was used.");
+        notes << QCoreApplication::translate(
+            "AdjustPlan", "The name holds no time; the time chosen was used.");
     if (entry.placement == TPlacement::EarlierOfTwo)
-        notes << tr("In the repeated hour: the first of the two was taken.");
+        notes << QCoreApplication::translate(
+            "AdjustPlan", "In the repeated hour: the first of the two was taken.");
     else if (entry.placement == TPlacement::MovedOnByGap)
-        notes << tr("In the skipped hour: moved on by the length of the gap.");
+        notes << QCoreApplication::translate(
+            "AdjustPlan", "In the skipped hour: moved on by the length of the gap.");
     return notes.join(QLatin1Char(' '));
 }

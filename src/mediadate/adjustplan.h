@@ -88,7 +88,8 @@ QList<TAdjustEntry> BuildAdjustPlan(int folderFd, const QList<TAdjustInput>& fil
 // An instant for a wall time: in the named zone, or in local time by the
 // program's rule when zone is empty. In the repeated hour the earlier
 // instant, in the skipped hour moved on by the gap.
-std::optional<qint64> PlaceWallTime(const TWallTime& wall, const QByteArray& zone, TPlacement& placement);
+std::optional<qint64> PlaceWallTime(
+    const TWallTime& wall, const QByteArray& zone, TPlacement& placement);
 
 // The left-alone reason and the note of an entry, as the preview shows them.
 QString LeftAloneText(const TAdjustEntry& entry);

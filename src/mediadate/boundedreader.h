@@ -68,8 +68,8 @@ inline bool SameBytes(const unsigned char* p, const char* text, size_t length)
 
 // An Exif TIFF structure that starts at base in the file and may use the
 // limit bytes from there.
-TMediaDate ReadTiffDates(TBoundedReader& reader, qint64 base, qint64 limit,
-    const TMediaReadOptions& options);
+TMediaDate ReadTiffDates(
+    TBoundedReader& reader, qint64 base, qint64 limit, const TMediaReadOptions& options);
 
 // The ISO base media formats: HEIF/AVIF (Exif item) and MP4/QuickTime.
 TMediaDate ReadIsoMediaDate(TBoundedReader& reader, const TMediaReadOptions& options);

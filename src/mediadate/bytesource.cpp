@@ -11,7 +11,7 @@ qint64 TDescriptorSource::Size()
 {
     if (size_ >= 0)
         return size_;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(descriptor_, &info) != 0)
         return -1;
     return info.st_size;
@@ -21,7 +21,8 @@ qint64 TDescriptorSource::ReadAt(qint64 offset, char* buffer, qint64 length)
 {
     qint64 done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(descriptor_, buffer + done, size_t(length - done), offset + done);
+        const ssize_t got
+            = ::pread(descriptor_, buffer + done, size_t(length - done), offset + done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

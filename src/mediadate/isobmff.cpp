@@ -427,8 +427,10 @@ TMediaDate ReadIsoMediaDate(TBoundedReader& reader, const TMediaReadOptions& opt
             break;
         at = box.end;
         if (box.Is("ftyp")) {
-            const unsigned char* brand = reader.Fetch(box.data, qMin<qint64>(4, box.end - box.data));
-            if (brand && box.end - box.data >= 4 && isHeifBrand(reinterpret_cast<const char*>(brand)))
+            const unsigned char* brand
+                = reader.Fetch(box.data, qMin<qint64>(4, box.end - box.data));
+            if (brand && box.end - box.data >= 4
+                && isHeifBrand(reinterpret_cast<const char*>(brand)))
                 format = TMediaFormat::Heif;
         } else if (box.Is("meta")) {
             heif = readHeifExif(reader, box, options);

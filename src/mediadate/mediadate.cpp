@@ -31,7 +31,9 @@ std::optional<TMediaTime> xmpDateTimeOriginal(QByteArrayView packet)
     for (qsizetype at = packet.indexOf(Name); at >= 0; at = packet.indexOf(Name, at + 1)) {
         qsizetype p = at + Name.size();
         const auto skipBlanks = [&] {
-            while (p < packet.size() && (packet[p] == ' ' || packet[p] == '\t' || packet[p] == '\n' || packet[p] == '\r'))
+            while (p < packet.size()
+                && (packet[p] == ' ' || packet[p] == '\t' || packet[p] == '\n'
+                    || packet[p] == '\r'))
                 ++p;
         };
         skipBlanks();
@@ -117,9 +119,11 @@ TMediaDate readJpeg(TBoundedReader& reader, const TMediaReadOptions& options)
                 exif.format = TMediaFormat::Jpeg;
                 if (exif.status == TMediaStatus::Found)
                     return exif;
-            } else if (head == XmpSignature.size() && SameBytes(h, XmpSignature.data(), 29) && !xmp) {
+            } else if (head == XmpSignature.size() && SameBytes(h, XmpSignature.data(), 29)
+                && !xmp) {
                 const qint64 packetLength = dataLength - XmpSignature.size();
-                const unsigned char* packet = reader.Fetch(data + XmpSignature.size(), packetLength);
+                const unsigned char* packet
+                    = reader.Fetch(data + XmpSignature.size(), packetLength);
                 if (!packet) {
                     walk = reader.Failure();
                     break;
@@ -298,15 +302,16 @@ QString MediaStatusText(TMediaStatus status)
     case TMediaStatus::Found:
         break;
     case TMediaStatus::NoDate:
-        return QCoreApplication::translate("MediaDate", "No date recorded");
+        return QCoreApplication::translate("MediaDate", "no date recorded");
     case TMediaStatus::NotMedia:
-        return QCoreApplication::translate("MediaDate", "Not a photo or video");
+        return QCoreApplication::translate("MediaDate", "not a photo or video");
     case TMediaStatus::Unreadable:
-        return QCoreApplication::translate("MediaDate", "Unreadable");
+        return QCoreApplication::translate("MediaDate", "unreadable");
     case TMediaStatus::Truncated:
-        return QCoreApplication::translate("MediaDate", "Truncated");
+        return QCoreApplication::translate("MediaDate", "cut short");
     case TMediaStatus::TooLarge:
-        return QCoreApplication::translate("MediaDate", "Date beyond what is read");
+        return QCoreApplication::translate(
+            "MediaDate", "its date lies beyond what is read of a file");
     }
     return {};
 }

@@ -45,11 +45,6 @@ const TFieldSpec& specOf(TField field)
     Q_UNREACHABLE();
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("NamePattern", text);
-}
-
 struct TMatch {
     const std::vector<TNamePattern::TToken>& tokens;
     QStringView name;
@@ -112,7 +107,9 @@ std::optional<TNamePattern> TNamePattern::Parse(QStringView text, QString* error
         return std::nullopt;
     };
     if (text.size() > MaxNamePatternLength)
-        return fail(tr("The pattern is longer than %1 characters.").arg(MaxNamePatternLength));
+        return fail(
+            QCoreApplication::translate("NamePattern", "The pattern is longer than %1 characters.")
+                .arg(MaxNamePatternLength));
     TNamePattern pattern;
     pattern.text_ = text.toString();
     std::array<int, FieldCount> seen {};
@@ -135,7 +132,8 @@ std::optional<TNamePattern> TNamePattern::Parse(QStringView text, QString* error
             if (c == u'*') {
                 token.kind = TToken::TKind::AnyRun;
                 // Two runs in a row match what one does.
-                if (!pattern.tokens_.empty() && pattern.tokens_.back().kind == TToken::TKind::AnyRun)
+                if (!pattern.tokens_.empty()
+                    && pattern.tokens_.back().kind == TToken::TKind::AnyRun)
                     continue;
             } else if (c == u'?') {
                 token.kind = TToken::TKind::AnyOne;
@@ -149,15 +147,18 @@ std::optional<TNamePattern> TNamePattern::Parse(QStringView text, QString* error
     }
     for (int count : seen) {
         if (count > 1)
-            return fail(tr("Each of YYYY, MM, DD, hh, mm, ss and fff may appear only once."));
+            return fail(QCoreApplication::translate(
+                "NamePattern", "Each of YYYY, MM, DD, hh, mm, ss and fff may appear only once."));
     }
     const auto has = [&](TField field) { return seen[size_t(field)] == 1; };
     if (!has(TField::Year) || !has(TField::Month) || !has(TField::Day))
-        return fail(tr("The pattern needs YYYY, MM and DD."));
+        return fail(
+            QCoreApplication::translate("NamePattern", "The pattern needs YYYY, MM and DD."));
     if ((has(TField::Minute) && !has(TField::Hour)) || (has(TField::Second) && !has(TField::Minute))
         || (has(TField::Millisecond) && !has(TField::Second)))
-        return fail(tr("Minutes need the hour (hh), seconds the minutes (mm), milliseconds "
-                       "(fff) the seconds (ss)."));
+        return fail(QCoreApplication::translate("NamePattern",
+            "Minutes need the hour (hh), seconds the minutes (mm), milliseconds "
+            "(fff) the seconds (ss)."));
     pattern.hasTime_ = has(TField::Hour);
     return pattern;
 }

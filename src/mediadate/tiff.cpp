@@ -164,8 +164,8 @@ const TText& textOf(const TDates& dates, quint16 tag)
 
 } // namespace
 
-TMediaDate ReadTiffDates(TBoundedReader& reader, qint64 base, qint64 limit,
-    const TMediaReadOptions& options)
+TMediaDate ReadTiffDates(
+    TBoundedReader& reader, qint64 base, qint64 limit, const TMediaReadOptions& options)
 {
     TMediaDate result;
     limit = qMin(limit, reader.FileSize() - base);

@@ -114,8 +114,8 @@ struct TTiff {
             }
             return out + u32(0);
         };
-        QByteArray out = QByteArray(bigEndian ? "MM" : "II") + u16(magic) + u32(ifd0At)
-            + afterHeader;
+        QByteArray out
+            = QByteArray(bigEndian ? "MM" : "II") + u16(magic) + u32(ifd0At) + afterHeader;
         out += writeIfd(first);
         if (!second.isEmpty())
             out += writeIfd(second);
@@ -124,8 +124,8 @@ struct TTiff {
 };
 
 // An Exif block with the usual tags, little-endian unless asked.
-inline TTiff Exif(const QByteArray& original, const QByteArray& subSec = {},
-    const QByteArray& offset = {})
+inline TTiff Exif(
+    const QByteArray& original, const QByteArray& subSec = {}, const QByteArray& offset = {})
 {
     TTiff tiff;
     tiff.ifd0.append(Text(0x010f, "Maker"));
@@ -160,8 +160,7 @@ inline QByteArray XmpPacket(const QByteArray& dateTimeOriginal)
            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
            "<rdf:Description rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
            "exif:DateTimeOriginal='"
-        + dateTimeOriginal
-        + "'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+        + dateTimeOriginal + "'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
 }
 
 inline quint32 Crc32(const QByteArray& bytes)
@@ -217,7 +216,8 @@ inline QByteArray FullBox(const char* type, quint8 version, const QByteArray& pa
 // A HEIF file whose meta box lists one Exif item in mdat.
 inline QByteArray Heif(const QByteArray& tiff, const char* brand = "heic")
 {
-    const QByteArray ftyp = Box("ftyp", QByteArray(brand, 4) + be32(0) + "mif1" + QByteArray(brand, 4));
+    const QByteArray ftyp
+        = Box("ftyp", QByteArray(brand, 4) + be32(0) + "mif1" + QByteArray(brand, 4));
     const QByteArray hdlr = FullBox("hdlr", 0, be32(0) + "pict" + QByteArray(12, '\0') + '\0');
     const QByteArray pitm = FullBox("pitm", 0, be16(1));
     const QByteArray iinf = FullBox("iinf", 0,
@@ -227,20 +227,19 @@ inline QByteArray Heif(const QByteArray& tiff, const char* brand = "heic")
     const auto ilocFor = [&](quint32 offset) {
         // offset and length 4 bytes each, no base offset; two items of one extent.
         return FullBox("iloc", 0,
-            be16(0x4400) + be16(2) + be16(1) + be16(0) + be16(1) + be32(offset) + be32(0)
-                + be16(2) + be16(0) + be16(1) + be32(offset) + be32(quint32(item.size())));
+            be16(0x4400) + be16(2) + be16(1) + be16(0) + be16(1) + be32(offset) + be32(0) + be16(2)
+                + be16(0) + be16(1) + be32(offset) + be32(quint32(item.size())));
     };
-    const auto metaFor = [&](quint32 offset) {
-        return FullBox("meta", 0, hdlr + pitm + iinf + ilocFor(offset));
-    };
+    const auto metaFor
+        = [&](quint32 offset) { return FullBox("meta", 0, hdlr + pitm + iinf + ilocFor(offset)); };
     const quint32 itemAt = quint32(ftyp.size() + metaFor(0).size() + 8);
     return ftyp + metaFor(itemAt) + Box("mdat", item);
 }
 
 // An MP4 or QuickTime file with the movie header's creation time (seconds
 // since 1904) and, when given, Apple's creation date.
-inline QByteArray Movie(quint64 created, int version, const QByteArray& appleDate = {},
-    const char* brand = "isom")
+inline QByteArray Movie(
+    quint64 created, int version, const QByteArray& appleDate = {}, const char* brand = "isom")
 {
     QByteArray header;
     if (version == 1)

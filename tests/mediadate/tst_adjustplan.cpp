@@ -121,8 +121,8 @@ void TestAdjustPlan::plansEachFile_data()
         << shift << qint64(-(86400 + 3600 + 60 + 1)) << QByteArray() << "" << false
         << QByteArray("a.jpg") << "2019-07-11 14:28:59.123456789Z";
     QTest::newRow("shift beyond the writable years")
-        << shift << qint64(100) * 365 * 86400 << QByteArray() << "" << false
-        << QByteArray("a.jpg") << "left alone: not writable";
+        << shift << qint64(100) * 365 * 86400 << QByteArray() << "" << false << QByteArray("a.jpg")
+        << "left alone: not writable";
     QTest::newRow("shift by nothing") << shift << none << QByteArray() << "" << false
                                       << QByteArray("a.jpg") << "left alone: unchanged";
 
@@ -136,8 +136,8 @@ void TestAdjustPlan::plansEachFile_data()
         << media << none << QByteArray() << "" << false << QByteArray("local.jpg")
         << "2019-07-12 13:30:00.250000000Z from DateTimeOriginal";
     QTest::newRow("photo in the camera's zone")
-        << media << none << QByteArray("America/New_York") << "" << false
-        << QByteArray("local.jpg") << "2019-07-12 19:30:00.250000000Z from DateTimeOriginal";
+        << media << none << QByteArray("America/New_York") << "" << false << QByteArray("local.jpg")
+        << "2019-07-12 19:30:00.250000000Z from DateTimeOriginal";
     QTest::newRow("photo with the camera an hour slow")
         << media << qint64(3600) << QByteArray() << "" << false << QByteArray("local.jpg")
         << "2019-07-12 14:30:00.250000000Z from DateTimeOriginal";
@@ -145,50 +145,50 @@ void TestAdjustPlan::plansEachFile_data()
         << media << none << QByteArray() << "" << false << QByteArray("repeated.jpg")
         << "2019-10-27 00:30:00.250000000Z from DateTimeOriginal, earlier of two";
     QTest::newRow("photo in the repeated hour of a named zone")
-        << media << none << QByteArray("Europe/Paris") << "" << false
-        << QByteArray("repeated.jpg")
+        << media << none << QByteArray("Europe/Paris") << "" << false << QByteArray("repeated.jpg")
         << "2019-10-27 00:30:00.250000000Z from DateTimeOriginal, earlier of two";
     QTest::newRow("photo in the skipped hour")
         << media << none << QByteArray() << "" << false << QByteArray("skipped.jpg")
         << "2019-03-31 01:30:00.250000000Z from DateTimeOriginal, moved on by the gap";
     QTest::newRow("photo in the skipped hour of a named zone")
-        << media << none << QByteArray("Europe/Paris") << "" << false
-        << QByteArray("skipped.jpg")
+        << media << none << QByteArray("Europe/Paris") << "" << false << QByteArray("skipped.jpg")
         << "2019-03-31 01:30:00.250000000Z from DateTimeOriginal, moved on by the gap";
     QTest::newRow("video, UTC") << media << none << QByteArray("Asia/Tokyo") << "" << false
-                                << QByteArray("clip.mov") << "2019-07-12 15:30:00.000000000Z from mvhd";
-    QTest::newRow("photo with a zero date") << media << none << QByteArray() << "" << false
-                                            << QByteArray("zero.jpg") << "left alone: no media date";
+                                << QByteArray("clip.mov")
+                                << "2019-07-12 15:30:00.000000000Z from mvhd";
+    QTest::newRow("photo with a zero date")
+        << media << none << QByteArray() << "" << false << QByteArray("zero.jpg")
+        << "left alone: no media date";
     QTest::newRow("not a photo") << media << none << QByteArray() << "" << false
                                  << QByteArray("holiday.jpg") << "left alone: no media date";
     QTest::newRow("photo that is gone") << media << none << QByteArray() << "" << false
                                         << QByteArray("gone.jpg") << "left alone: cannot read";
 
-    QTest::newRow("name with time") << name << none << QByteArray() << "" << false
-                                    << QByteArray("IMG_20190712_153000.jpg")
-                                    << "2019-07-12 13:30:00.000000000Z from IMG_YYYYMMDD_hhmmss*";
+    QTest::newRow("name with time")
+        << name << none << QByteArray() << "" << false << QByteArray("IMG_20190712_153000.jpg")
+        << "2019-07-12 13:30:00.000000000Z from IMG_YYYYMMDD_hhmmss*";
     QTest::newRow("name with a date only")
         << name << none << QByteArray() << "" << false << QByteArray("IMG-20190712-WA0001.jpg")
         << "2019-07-12 10:00:00.000000000Z from IMG-YYYYMMDD-WA*, date only";
     QTest::newRow("name without a date") << name << none << QByteArray() << "" << false
                                          << QByteArray("holiday.jpg") << "left alone: no name date";
-    QTest::newRow("name by a bad pattern") << name << none << QByteArray() << "YYYY" << false
-                                           << QByteArray("IMG_20190712_153000.jpg")
-                                           << "left alone: bad pattern";
+    QTest::newRow("name by a bad pattern")
+        << name << none << QByteArray() << "YYYY" << false << QByteArray("IMG_20190712_153000.jpg")
+        << "left alone: bad pattern";
 
-    QTest::newRow("twin") << twin << none << QByteArray() << "" << false
-                          << QByteArray("offset.jpg") << "2017-07-14 02:40:00.987654321Z from "
-                                                         "TWINS/offset.jpg";
-    QTest::newRow("twin, offset added") << twin << qint64(-40) << QByteArray() << "" << false
-                                        << QByteArray("offset.jpg")
-                                        << "2017-07-14 02:39:20.987654321Z from TWINS/offset.jpg";
+    QTest::newRow("twin") << twin << none << QByteArray() << "" << false << QByteArray("offset.jpg")
+                          << "2017-07-14 02:40:00.987654321Z from "
+                             "TWINS/offset.jpg";
+    QTest::newRow("twin, offset added")
+        << twin << qint64(-40) << QByteArray() << "" << false << QByteArray("offset.jpg")
+        << "2017-07-14 02:39:20.987654321Z from TWINS/offset.jpg";
     QTest::newRow("twin missing") << twin << none << QByteArray() << "" << false
                                   << QByteArray("a.jpg") << "left alone: no twin";
     QTest::newRow("twin is a folder") << twin << none << QByteArray() << "" << false
                                       << QByteArray("local.jpg") << "left alone: no twin";
-    QTest::newRow("twin of another extension") << twin << none << QByteArray() << "" << true
-                                               << QByteArray("a.jpg")
-                                               << "2017-07-14 02:41:40.000000005Z from TWINS/a.png";
+    QTest::newRow("twin of another extension")
+        << twin << none << QByteArray() << "" << true << QByteArray("a.jpg")
+        << "2017-07-14 02:41:40.000000005Z from TWINS/a.png";
     QTest::newRow("twins of two extensions") << twin << none << QByteArray() << "" << true
                                              << QByteArray("b.jpg") << "left alone: several twins";
     QTest::newRow("twin of the same time") << twin << none << QByteArray() << "" << false

@@ -64,7 +64,8 @@ QString describe(const TMediaDate& date)
     if (date.time.offsetSeconds) {
         const int offset = *date.time.offsetSeconds;
         const int minutes = qAbs(offset) / 60;
-        text += QString::asprintf(" %c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        text += QString::asprintf(
+            " %c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     }
     return text;
 }
@@ -84,8 +85,8 @@ QList<TFixture> fixtures()
     bigEndian.bigEndian = true;
 
     TTiff digitized = Exif({});
-    digitized.exif = { Text(0x9004, "2019:07:12 15:30:01"), Text(0x9292, "75"),
-        Text(0x9012, "+09:00") };
+    digitized.exif
+        = { Text(0x9004, "2019:07:12 15:30:01"), Text(0x9292, "75"), Text(0x9012, "+09:00") };
     TTiff zeroThenDigitized = digitized;
     zeroThenDigitized.exif.append(Text(0x9003, "0000:00:00 00:00:00"));
 
@@ -125,8 +126,7 @@ QList<TFixture> fixtures()
     return {
         { "jpeg", "jpg", Jpeg(Exif(date).Build()), false, original + "000000000" },
         { "jpeg-offset-subsec", "jpg", jpeg, false, original + "123000000 +02:00" },
-        { "jpeg-big-endian", "jpg", Jpeg(bigEndian.Build()), false,
-            original + "500000000 -05:30" },
+        { "jpeg-big-endian", "jpg", Jpeg(bigEndian.Build()), false, original + "500000000 -05:30" },
         { "jpeg-digitized", "jpg", Jpeg(digitized.Build()), false,
             "DateTimeDigitized 2019-07-12 15:30:01.750000000 +09:00" },
         { "jpeg-zero-then-digitized", "jpg", Jpeg(zeroThenDigitized.Build()), false,
@@ -144,9 +144,8 @@ QList<TFixture> fixtures()
             "XMP exif:DateTimeOriginal 2019-07-12 15:30:00.250000000 +02:00" },
         { "jpeg-xmp-local", "jpg", Jpeg({}, XmpPacket("2019-07-12T15:30:00")), false,
             "XMP exif:DateTimeOriginal 2019-07-12 15:30:00.000000000" },
-        { "jpeg-exif-before-xmp", "jpg",
-            Jpeg(Exif(date).Build(), XmpPacket("2001-01-01T01:01:01")), false,
-            original + "000000000" },
+        { "jpeg-exif-before-xmp", "jpg", Jpeg(Exif(date).Build(), XmpPacket("2001-01-01T01:01:01")),
+            false, original + "000000000" },
         { "jpeg-no-dates", "jpg", Jpeg({}), false, "no date" },
         { "jpeg-truncated", "jpg", cut(jpeg, 60), false, "truncated" },
         { "jpeg-value-outside", "jpg", Jpeg(outside.Build()), false, "truncated" },
@@ -278,8 +277,8 @@ void TestMediaDate::boundsItsReads_data()
     // is found with one more read, not by reading through the data.
     const QByteArray moov = Movie(Movie2019, 0).mid(20); // without ftyp's 20 bytes
     const qint64 mdatSize = qint64(8) << 30;
-    QByteArray bigMovie = Box("ftyp", QByteArray("isom", 4) + be32(0) + "isom") + be32(1)
-        + "mdat" + be64(quint64(mdatSize));
+    QByteArray bigMovie = Box("ftyp", QByteArray("isom", 4) + be32(0) + "isom") + be32(1) + "mdat"
+        + be64(quint64(mdatSize));
     const qint64 moovAt = bigMovie.size() - 16 + mdatSize;
     QByteArray sparse = bigMovie;
     QTest::newRow("movie-after-large-data")
@@ -371,11 +370,13 @@ void TestMediaDate::agreesWithExiftool()
 {
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty())
-        QSKIP("exiftool is not installed (Debian: libimage-exiftool-perl, in tools/setup-debian.sh --test)");
+        QSKIP("exiftool is not installed (Debian: libimage-exiftool-perl, in tools/setup-debian.sh "
+              "--test)");
 
     // Where we differ on purpose.
     const QHash<QString, QString> expectedDifferences = {
-        { "jpeg-partial", "exiftool fills the missing seconds with 0; a partial date is no date here" },
+        { "jpeg-partial",
+            "exiftool fills the missing seconds with 0; a partial date is no date here" },
         { "jpeg-1970", "exiftool takes the 1970 epoch as a date; here it is an unset clock" },
         { "jpeg-1904", "exiftool takes the 1904 epoch as a date; here it is an unset clock" },
         { "mp4-zero", "exiftool shows a zero creation time as 1904; here it is an unset clock" },
@@ -395,8 +396,7 @@ void TestMediaDate::agreesWithExiftool()
     }
     QProcess process;
     process.start(exiftool,
-        QStringList { "-json", "-G1", "-api", "QuickTimeUTC", "-d", "%s%f", "-time:all" }
-            + paths);
+        QStringList { "-json", "-G1", "-api", "QuickTimeUTC", "-d", "%s%f", "-time:all" } + paths);
     QVERIFY(process.waitForFinished(120'000));
     const QJsonArray results = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     QCOMPARE(results.size(), paths.size());
@@ -413,7 +413,8 @@ void TestMediaDate::agreesWithExiftool()
             "IFD0:DateTimeOriginal", "Composite:SubSecCreateDate", "ExifIFD:CreateDate",
             "XMP-exif:DateTimeOriginal", "Keys:CreationDate", "QuickTime:CreateDate" };
         if (f.allowEditTime)
-            tags << "Composite:SubSecModifyDate" << "IFD0:ModifyDate";
+            tags << "Composite:SubSecModifyDate"
+                 << "IFD0:ModifyDate";
         // A date exiftool could not convert stays as it was written: it
         // found no date there.
         QString theirs;
@@ -462,7 +463,8 @@ void TestMediaDate::seedsTheFuzzCorpus()
             stale << f.name;
     }
     QVERIFY2(stale.isEmpty(),
-        qPrintable("seeds missing or stale (rerun with STAMPKIN_WRITE_SEEDS=1): " + stale.join(", ")));
+        qPrintable(
+            "seeds missing or stale (rerun with STAMPKIN_WRITE_SEEDS=1): " + stale.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestMediaDate)

@@ -11,8 +11,8 @@ QString describe(const std::optional<TNameDate>& date)
     if (!date)
         return QStringLiteral("none");
     const TWallTime& w = date->wall;
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d%s", w.year, w.month, w.day,
-        w.hour, w.minute, w.second, date->nanoseconds / 1'000'000,
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d%s", w.year, w.month, w.day, w.hour,
+        w.minute, w.second, date->nanoseconds / 1'000'000,
         date->timeFromName ? "" : " (time not in the name)");
 }
 } // namespace
@@ -35,36 +35,63 @@ void TestNameDate::readsNames_data()
     QTest::addColumn<QString>("expected");
 
     const QString at1530 = QStringLiteral("2019-07-12 15:30:00.000");
-    QTest::newRow("camera") << "IMG_20190712_153000.jpg" << "" << at1530;
-    QTest::newRow("camera, burst suffix") << "IMG_20190712_153000_1.JPG" << "" << at1530;
-    QTest::newRow("camera, lower case") << "img_20190712_153000.jpg" << "" << at1530;
-    QTest::newRow("video") << "VID_20190712_153000.mp4" << "" << at1530;
-    QTest::newRow("milliseconds") << "PXL_20190712_153000123.MP.jpg" << ""
+    QTest::newRow("camera") << "IMG_20190712_153000.jpg"
+                            << "" << at1530;
+    QTest::newRow("camera, burst suffix") << "IMG_20190712_153000_1.JPG"
+                                          << "" << at1530;
+    QTest::newRow("camera, lower case") << "img_20190712_153000.jpg"
+                                        << "" << at1530;
+    QTest::newRow("video") << "VID_20190712_153000.mp4"
+                           << "" << at1530;
+    QTest::newRow("milliseconds") << "PXL_20190712_153000123.MP.jpg"
+                                  << ""
                                   << "2019-07-12 15:30:00.123";
-    QTest::newRow("bare") << "20190712_153000.jpg" << "" << at1530;
-    QTest::newRow("dots") << "2019-07-12 15.30.00.jpg" << "" << at1530;
-    QTest::newRow("screenshot") << "Screenshot_2019-07-12-15-30-00.png" << "" << at1530;
-    QTest::newRow("screenshot, packed") << "Screenshot_20190712-153000.png" << "" << at1530;
-    QTest::newRow("chat, day only") << "IMG-20190712-WA0001.jpg" << ""
+    QTest::newRow("bare") << "20190712_153000.jpg"
+                          << "" << at1530;
+    QTest::newRow("dots") << "2019-07-12 15.30.00.jpg"
+                          << "" << at1530;
+    QTest::newRow("screenshot") << "Screenshot_2019-07-12-15-30-00.png"
+                                << "" << at1530;
+    QTest::newRow("screenshot, packed") << "Screenshot_20190712-153000.png"
+                                        << "" << at1530;
+    QTest::newRow("chat, day only") << "IMG-20190712-WA0001.jpg"
+                                    << ""
                                     << "2019-07-12 12:00:00.000 (time not in the name)";
-    QTest::newRow("chat video") << "VID-20190712-WA0003.mp4" << ""
+    QTest::newRow("chat video") << "VID-20190712-WA0003.mp4"
+                                << ""
                                 << "2019-07-12 12:00:00.000 (time not in the name)";
-    QTest::newRow("month 13") << "IMG_20191312_153000.jpg" << "" << "none";
-    QTest::newRow("30 February") << "IMG_20190230_153000.jpg" << "" << "none";
-    QTest::newRow("29 February of a leap year") << "IMG_20200229_153000.jpg" << ""
+    QTest::newRow("month 13") << "IMG_20191312_153000.jpg"
+                              << ""
+                              << "none";
+    QTest::newRow("30 February") << "IMG_20190230_153000.jpg"
+                                 << ""
+                                 << "none";
+    QTest::newRow("29 February of a leap year") << "IMG_20200229_153000.jpg"
+                                                << ""
                                                 << "2020-02-29 15:30:00.000";
-    QTest::newRow("hour 24") << "IMG_20190712_243000.jpg" << "" << "none";
-    QTest::newRow("a date too short") << "IMG_2019071_153000.jpg" << "" << "none";
-    QTest::newRow("no date") << "holiday.jpg" << "" << "none";
+    QTest::newRow("hour 24") << "IMG_20190712_243000.jpg"
+                             << ""
+                             << "none";
+    QTest::newRow("a date too short") << "IMG_2019071_153000.jpg"
+                                      << ""
+                                      << "none";
+    QTest::newRow("no date") << "holiday.jpg"
+                             << ""
+                             << "none";
 
-    QTest::newRow("user: fields anywhere") << "scan 12.07.2019 page 3.tif" << "*DD.MM.YYYY*"
+    QTest::newRow("user: fields anywhere") << "scan 12.07.2019 page 3.tif"
+                                           << "*DD.MM.YYYY*"
                                            << "2019-07-12 12:00:00.000 (time not in the name)";
-    QTest::newRow("user: with time") << "cam1-2019.07.12-15h30.avi" << "cam?-YYYY.MM.DD-hh\\hmm*"
+    QTest::newRow("user: with time") << "cam1-2019.07.12-15h30.avi"
+                                     << "cam?-YYYY.MM.DD-hh\\hmm*"
                                      << "2019-07-12 15:30:00.000";
-    QTest::newRow("user: only it is tried") << "IMG_20190712_153000.jpg" << "DD-MM-YYYY*"
+    QTest::newRow("user: only it is tried") << "IMG_20190712_153000.jpg"
+                                            << "DD-MM-YYYY*"
                                             << "none";
-    QTest::newRow("user: second run finds the date") << "v2_x_20190712.txt" << "*_YYYYMMDD.*"
-                                                     << "2019-07-12 12:00:00.000 (time not in the name)";
+    QTest::newRow("user: second run finds the date")
+        << "v2_x_20190712.txt"
+        << "*_YYYYMMDD.*"
+        << "2019-07-12 12:00:00.000 (time not in the name)";
 }
 
 void TestNameDate::readsNames()
