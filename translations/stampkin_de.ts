@@ -310,6 +310,132 @@
     </message>
 </context>
 <context>
+    <name>TAdjustDatesDialog</name>
+    <message>
+        <source>Adjust Dates</source>
+        <translation>Daten anpassen</translation>
+    </message>
+    <message>
+        <source>New time</source>
+        <translation>Neue Zeit</translation>
+    </message>
+    <message>
+        <source>&amp;Shift by</source>
+        <translation>&amp;Verschieben um</translation>
+    </message>
+    <message>
+        <source>Shift by</source>
+        <translation>Verschieben um</translation>
+    </message>
+    <message>
+        <source>From the &amp;photo or video</source>
+        <translation>Aus dem &amp;Foto oder Video</translation>
+    </message>
+    <message>
+        <source>Else the time of the last &amp;edit</source>
+        <translation>Sonst die Zeit der letzten &amp;Bearbeitung</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s time zone</source>
+        <translation>Zeitzone der Kamera</translation>
+    </message>
+    <message>
+        <source>Local time</source>
+        <translation>Ortszeit</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s &amp;zone:</source>
+        <translation>&amp;Zeitzone der Kamera:</translation>
+    </message>
+    <message>
+        <source>From the &amp;name</source>
+        <translation>Aus dem &amp;Namen</translation>
+    </message>
+    <message>
+        <source>the common names</source>
+        <translation>die üblichen Namen</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>YYYY MM DD hh mm ss fff for the fields, * for any run of characters, ? for any one</source>
+        <translation>YYYY MM DD hh mm ss fff für die Felder, * für beliebig viele Zeichen, ? für ein beliebiges</translation>
+    </message>
+    <message>
+        <source>Time of a name without one</source>
+        <translation>Uhrzeit für einen Namen ohne Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&amp;Time when none:</source>
+        <translation>&amp;Uhrzeit, wenn keine:</translation>
+    </message>
+    <message>
+        <source>From a &amp;file of the same name in</source>
+        <translation>Aus einer &amp;Datei gleichen Namens in</translation>
+    </message>
+    <message>
+        <source>Folder of the files of the same name</source>
+        <translation>Ordner der Dateien gleichen Namens</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>Du&amp;rchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore the extension</source>
+        <translation>Endung &amp;ignorieren</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Add:</source>
+        <translation>&amp;Hinzufügen:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>&amp;Only the files that change</source>
+        <translation>Nur &amp;geänderte Dateien zeigen</translation>
+    </message>
+    <message>
+        <source>Changed: %1, left alone: %2</source>
+        <translation>Geändert: %1, unverändert: %2</translation>
+    </message>
+    <message>
+        <source>(%1 of %2 read)</source>
+        <translation>(%1 von %2 gelesen)</translation>
+    </message>
+</context>
+<context>
+    <name>TAdjustPreviewModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Current time</source>
+        <translation>Jetzige Zeit</translation>
+    </message>
+    <message>
+        <source>New time</source>
+        <translation>Neue Zeit</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
     <name>TDateTimePicker</name>
     <message>
         <source>Date exceeds maximum of %1</source>
@@ -318,6 +444,29 @@
     <message>
         <source>Date is less than minimum of %1</source>
         <translation>Datum liegt vor dem kleinsten Wert %1</translation>
+    </message>
+</context>
+<context>
+    <name>TDurationEdit</name>
+    <message>
+        <source>%1: later or earlier</source>
+        <translation>%1: später oder früher</translation>
+    </message>
+    <message>
+        <source> d</source>
+        <translation> T</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> Std</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> Sek</translation>
     </message>
 </context>
 <context>

@@ -128,6 +128,8 @@ public:
         : folder_(folder)
         , settings_(settings)
     {
+        if (folder_ < 0)
+            folderError_ = EBADF;
         if (settings.source == TAdjustSource::FromName && !settings.namePattern.isEmpty()) {
             pattern_ = TNamePattern::Parse(settings.namePattern);
             badPattern_ = !pattern_;
@@ -269,8 +271,13 @@ private:
         return info.st_mtim;
     }
 
+public:
     int folder_;
-    const TAdjustSettings& settings_;
+    int folderError_ = 0;
+    bool ownsFolder_ = false;
+
+private:
+    const TAdjustSettings settings_;
     std::optional<TNamePattern> pattern_;
     bool badPattern_ = false;
     std::unique_ptr<TTwins> twins_;
@@ -301,12 +308,39 @@ std::optional<qint64> PlaceWallTime(
     return UnixSecondsOf(local);
 }
 
+struct TAdjustPlanner::TState {
+    TPlanner planner;
+};
+
+TAdjustPlanner::TAdjustPlanner(const QByteArray& folder, const TAdjustSettings& settings)
+    : state_(std::make_unique<TState>(TState { TPlanner(
+        retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), settings) }))
+{
+    state_->planner.ownsFolder_ = state_->planner.folder_ >= 0;
+}
+
+TAdjustPlanner::TAdjustPlanner(int folderFd, const TAdjustSettings& settings)
+    : state_(std::make_unique<TState>(TState { TPlanner(folderFd, settings) }))
+{
+}
+
+TAdjustPlanner::~TAdjustPlanner()
+{
+    if (state_->planner.ownsFolder_)
+        ::close(state_->planner.folder_);
+}
+
+TAdjustEntry TAdjustPlanner::Plan(const TAdjustInput& file)
+{
+    return state_->planner.Plan(file);
+}
+
 QList<TAdjustEntry> BuildAdjustPlan(int folderFd, const QList<TAdjustInput>& files,
     const TAdjustSettings& settings, const std::function<bool(int done)>& progress)
 {
     QList<TAdjustEntry> plan;
     plan.reserve(files.size());
-    TPlanner planner(folderFd, settings);
+    TAdjustPlanner planner(folderFd, settings);
     for (const TAdjustInput& file : files) {
         if (progress && !progress(int(plan.size())))
             break;

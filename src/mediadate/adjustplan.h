@@ -8,6 +8,7 @@
 // and writes nothing; the walk writes it.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -77,6 +78,24 @@ struct TAdjustEntry {
 struct TAdjustInput {
     QByteArray name; // one component in the folder, bytes
     struct timespec current { };
+};
+
+// Plans file after file by one set of settings, reading what it needs once
+// (the twin folder's names); for a plan built piece by piece, as a preview
+// fills. The folder is opened read-only, or given open as folderFd.
+class TAdjustPlanner {
+public:
+    TAdjustPlanner(const QByteArray& folder, const TAdjustSettings& settings);
+    TAdjustPlanner(int folderFd, const TAdjustSettings& settings);
+    ~TAdjustPlanner();
+    TAdjustPlanner(const TAdjustPlanner&) = delete;
+    TAdjustPlanner& operator=(const TAdjustPlanner&) = delete;
+
+    TAdjustEntry Plan(const TAdjustInput& file);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 // The plan for files of the folder open as folderFd; progress, when given,
