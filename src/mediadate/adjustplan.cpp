@@ -142,11 +142,21 @@ public:
     {
         TAdjustEntry entry;
         entry.name = file.name;
-        entry.current = file.current;
+        if (file.current) {
+            entry.current = *file.current;
+        } else {
+            struct stat info { };
+            if (::fstatat(folder_, file.name.constData(), &info, 0) != 0) {
+                entry.leftAlone = TLeftAlone::CannotRead;
+                entry.error = errno;
+                return entry;
+            }
+            entry.current = info.st_mtim;
+        }
         std::optional<struct timespec> time;
         switch (settings_.source) {
         case TAdjustSource::Shift:
-            time = file.current;
+            time = entry.current;
             time->tv_sec += settings_.shiftSeconds;
             break;
         case TAdjustSource::FromMedia:
@@ -165,7 +175,7 @@ public:
             time->tv_sec += settings_.addedSeconds;
         if (!isWritable(time->tv_sec))
             entry.leftAlone = TLeftAlone::NotWritable;
-        else if (time->tv_sec == file.current.tv_sec && time->tv_nsec == file.current.tv_nsec)
+        else if (time->tv_sec == entry.current.tv_sec && time->tv_nsec == entry.current.tv_nsec)
             entry.leftAlone = TLeftAlone::Unchanged;
         else
             entry.newTime = time;

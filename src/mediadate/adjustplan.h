@@ -77,7 +77,9 @@ struct TAdjustEntry {
 
 struct TAdjustInput {
     QByteArray name; // one component in the folder, bytes
-    struct timespec current { };
+    // Its modification time; when not given, the planner reads it (links
+    // followed), so that the caller needs no system call of its own.
+    std::optional<struct timespec> current;
 };
 
 // Plans file after file by one set of settings, reading what it needs once

@@ -2,6 +2,8 @@
 // The per-file plans of each source over one folder of photos, named files
 // and twins, in Berlin time (set by the test's environment), so that local
 // times fall in the repeated and the skipped hour.
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,7 @@ private slots:
     void initTestCase();
     void plansEachFile_data();
     void plansEachFile();
+    void readsTheCurrentTimeWhenNotGiven();
     void progressStopsTheBuild();
 
 private:
@@ -228,6 +231,20 @@ void TestAdjustPlan::plansEachFile()
     const bool plain = entry.newTime && !entry.timeNotInName
         && (entry.placement == TPlacement::Instant || entry.placement == TPlacement::Once);
     QCOMPARE(NoteText(entry).isEmpty(), plain);
+}
+
+void TestAdjustPlan::readsTheCurrentTimeWhenNotGiven()
+{
+    TAdjustSettings settings;
+    settings.shiftSeconds = 1;
+    TAdjustPlanner planner(QFile::encodeName(folder_), settings);
+    const TAdjustEntry entry = planner.Plan({ "a.jpg", std::nullopt });
+    QCOMPARE(entry.current.tv_sec, Current.tv_sec);
+    QCOMPARE(entry.current.tv_nsec, Current.tv_nsec);
+    QCOMPARE(entry.newTime->tv_sec, Current.tv_sec + 1);
+    const TAdjustEntry gone = planner.Plan({ "gone.jpg", std::nullopt });
+    QCOMPARE(gone.leftAlone, TLeftAlone::CannotRead);
+    QCOMPARE(gone.error, ENOENT);
 }
 
 void TestAdjustPlan::progressStopsTheBuild()
