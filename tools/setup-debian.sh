@@ -2,7 +2,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Stampkin needs from Debian's
 # packages, only when something is missing. Uses sudo when not run as root.
+#   tools/setup-debian.sh [--test | --icons] [--list]
+# --test adds what the tests, the benchmarks and the fuzzers need; --list
+# prints the packages, one a line, and installs nothing (tools/check-setup.sh
+# reads the list from there).
 set -euo pipefail
+
+test=false icons=false list=false
+for argument in "$@"; do
+    case "$argument" in
+        --test) test=true ;;
+        --icons) icons=true ;;
+        --list) list=true ;;
+        *) echo "usage: tools/setup-debian.sh [--test | --icons] [--list]" >&2; exit 2 ;;
+    esac
+done
 
 packages=(
     build-essential cmake pkg-config
@@ -10,9 +24,9 @@ packages=(
     qt6-wayland qt6-gtk-platformtheme qt6-translations-l10n
     fonts-liberation fonts-dejavu-core
 )
-if [[ "${1:-}" == "--test" ]]; then
+if $test; then
     packages+=(desktop-file-utils appstream clang libclang-rt-dev libbenchmark-dev coreutils
-        e2fsprogs util-linux)
+        e2fsprogs util-linux mount)
     # The window tests that need a desktop: an X server, a window manager,
     # real input (tools/desktop.sh) and Qt's xcb platform plugin.
     packages+=(xvfb openbox xdotool x11-utils libqt6gui6 libxcb-cursor0)
@@ -28,8 +42,13 @@ if [[ "${1:-}" == "--bench" ]]; then
     packages+=(jhead)
 fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
-if [[ "${1:-}" == "--icons" ]]; then
+if $icons; then
     packages+=(librsvg2-bin)
+fi
+
+if $list; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
 missing=()

@@ -11,6 +11,8 @@ jobs=${STAMPKIN_JOBS:-$(nproc)}
 echo "== tests"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAMPKIN_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
+# Everything the build found and the tests start comes from the set-up.
+tools/check-setup.sh build-test
 (cd build-test && ctest --output-on-failure -j"$jobs" -LE desktop)
 # Tests that could not run here (a tmpfs that cannot be mounted, say) say why.
 grep -h '^SKIP' build-test/Testing/Temporary/LastTest.log || true

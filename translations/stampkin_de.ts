@@ -95,6 +95,55 @@
     </message>
 </context>
 <context>
+    <name>DesktopFiles</name>
+    <message>
+        <source>Stampkin</source>
+        <translation>Stampkin</translation>
+    </message>
+    <message>
+        <source>File Date Changer</source>
+        <extracomment>The kind of program, as a menu shows it beside the name.</extracomment>
+        <translation>Dateidatum-Editor</translation>
+    </message>
+    <message>
+        <source>Set the modification date of files</source>
+        <translation>Änderungsdatum von Dateien setzen</translation>
+    </message>
+    <message>
+        <source>date;time;timestamp;modified;file;</source>
+        <extracomment>Words a search in the desktop&apos;s menu finds the program by, each ending in a semicolon.</extracomment>
+        <translation>Datum;Uhrzeit;Zeitstempel;geändert;Datei;</translation>
+    </message>
+    <message>
+        <source>Stampkin changes the last-modification date and time of files and leaves their contents alone. Browse to a folder, pick the files, choose the new date and time and apply it to all of them at once.</source>
+        <translation>Stampkin ändert Datum und Uhrzeit der letzten Änderung von Dateien und lässt ihren Inhalt unberührt. Wählen Sie einen Ordner und darin die Dateien, bestimmen Sie das neue Datum und die neue Uhrzeit und setzen Sie sie für alle zugleich.</translation>
+    </message>
+    <message>
+        <source>The new date and time can be:</source>
+        <translation>Das neue Datum und die neue Uhrzeit können sein:</translation>
+    </message>
+    <message>
+        <source>entered by hand,</source>
+        <translation>von Hand eingegeben,</translation>
+    </message>
+    <message>
+        <source>the earliest or the latest modification date among the chosen files,</source>
+        <translation>das früheste oder das späteste Änderungsdatum der gewählten Dateien,</translation>
+    </message>
+    <message>
+        <source>the current time of the running clock.</source>
+        <translation>die aktuelle Zeit der laufenden Uhr.</translation>
+    </message>
+    <message>
+        <source>Every change is confirmed first, and a file that cannot be changed is reported with a choice between going on and stopping.</source>
+        <translation>Jede Änderung wird zuerst bestätigt, und eine Datei, die sich nicht ändern lässt, wird gemeldet, mit der Wahl zwischen Weitermachen und Abbrechen.</translation>
+    </message>
+    <message>
+        <source>The main window with a folder&apos;s files and the new date and time</source>
+        <translation>Das Hauptfenster mit den Dateien eines Ordners und dem neuen Datum und der neuen Uhrzeit</translation>
+    </message>
+</context>
+<context>
     <name>EConvertError</name>
     <message>
         <source>Invalid argument to date encode</source>

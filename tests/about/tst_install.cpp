@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include "expected.h"
@@ -96,10 +98,19 @@ QMap<QString, QString> desktopKeys(const QString& path)
     return keys;
 }
 
+// A translatable text of the metainfo: its language ("" for the English
+// source) and its text, blanks simplified.
+struct MetainfoText {
+    QString element;
+    QString language;
+    QString text;
+};
+
 struct Metainfo {
     QString id;
     QString summary;
     QString description;
+    QList<MetainfoText> texts;
     QString launchable;
     QString homepage;
     QStringList screenshots;
@@ -107,24 +118,6 @@ struct Metainfo {
     QStringList releaseDates;
     QString error;
 };
-
-// Each child element of <parent> named <child>: its attribute <attribute>,
-// or its text when no attribute is named. Leaves the reader after <parent>.
-QStringList childValues(QXmlStreamReader& xml, QLatin1String child, QLatin1String attribute = {})
-{
-    QStringList values;
-    while (xml.readNextStartElement()) {
-        if (xml.name() != child) {
-            xml.skipCurrentElement();
-        } else if (attribute.isEmpty()) {
-            values.append(xml.readElementText());
-        } else {
-            values.append(xml.attributes().value(attribute).toString());
-            xml.skipCurrentElement();
-        }
-    }
-    return values;
-}
 
 Metainfo readMetainfo(const QString& path)
 {
@@ -139,24 +132,51 @@ Metainfo readMetainfo(const QString& path)
         info.error = QStringLiteral("not an AppStream component");
         return info;
     }
+    auto takeText = [&xml, &info](const QString& element) {
+        const QString language = xml.attributes().value(QLatin1String("xml:lang")).toString();
+        const QString text = xml.readElementText().simplified();
+        info.texts.append({ element, language, text });
+        return language.isEmpty() ? text : QString();
+    };
     while (xml.readNextStartElement()) {
         const QString name = xml.name().toString();
         const bool homepage
             = xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage");
         if (name == QLatin1String("id")) {
             info.id = xml.readElementText();
+        } else if (name == QLatin1String("name")) {
+            takeText(name);
         } else if (name == QLatin1String("summary")) {
-            info.summary = xml.readElementText();
+            if (const QString text = takeText(name); !text.isEmpty())
+                info.summary = text;
         } else if (name == QLatin1String("description")) {
-            info.description
-                = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            // Paragraphs and the items of lists.
+            while (xml.readNextStartElement()) {
+                const QString block = xml.name().toString();
+                if (block == QLatin1String("ul") || block == QLatin1String("ol")) {
+                    while (xml.readNextStartElement())
+                        takeText(xml.name().toString());
+                } else {
+                    const QString text = takeText(block);
+                    if (!text.isEmpty())
+                        info.description += text + QLatin1Char(' ');
+                }
+            }
         } else if (name == QLatin1String("launchable")) {
             info.launchable = xml.readElementText();
         } else if (name == QLatin1String("url") && homepage) {
             info.homepage = xml.readElementText();
         } else if (name == QLatin1String("screenshots")) {
-            while (xml.readNextStartElement())
-                info.screenshots += childValues(xml, QLatin1String("image"));
+            while (xml.readNextStartElement()) {
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == QLatin1String("image"))
+                        info.screenshots.append(xml.readElementText());
+                    else if (xml.name() == QLatin1String("caption"))
+                        takeText(xml.name().toString());
+                    else
+                        xml.skipCurrentElement();
+                }
+            }
         } else if (name == QLatin1String("releases")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("release")) {
@@ -194,6 +214,16 @@ class TestInstall : public QObject {
         return installed(
             dataDir() + QStringLiteral("/metainfo/") + appId() + QStringLiteral(".metainfo.xml"));
     }
+    // The German that the program itself speaks, as installed.
+    bool loadGerman(QTranslator& german) const
+    {
+        return german.load(
+            installed(dataDir() + QStringLiteral("/stampkin/translations/stampkin_de.qm")));
+    }
+    static QString germanOf(const QTranslator& german, const QString& english)
+    {
+        return german.translate("DesktopFiles", english.toUtf8().constData());
+    }
 
 private slots:
     void initTestCase()
@@ -220,6 +250,9 @@ private slots:
                                   << 0;
         QTest::newRow("German translation")
             << dataDir() + QStringLiteral("/stampkin/translations/stampkin_de.qm") << 0;
+        QTest::newRow("manual page")
+            << fromUtf8(Expected::ManDir) + QStringLiteral("/man1/stampkin.1.gz") << 0;
+        QTest::newRow("copyright") << dataDir() + QStringLiteral("/doc/stampkin/copyright") << 0;
         QTest::newRow("scalable icon")
             << icons + QStringLiteral("scalable/apps/") + appId() + QStringLiteral(".svg") << 0;
         for (int size : { 16, 32, 48, 64, 128, 256 }) {
@@ -237,6 +270,11 @@ private slots:
         QVERIFY(file.size() > 0);
         if (pngSize > 0)
             QCOMPARE(::pngSize(file.filePath()), QSize(pngSize, pngSize));
+        if (path.endsWith(QLatin1String(".gz"))) {
+            QFile gzip(file.filePath());
+            QVERIFY(gzip.open(QIODevice::ReadOnly));
+            QCOMPARE(gzip.read(2), QByteArray("\x1f\x8b"));
+        }
         if (path.startsWith(fromUtf8(Expected::BinDir) + QLatin1Char('/')))
             QVERIFY(file.isExecutable());
     }
@@ -301,6 +339,51 @@ private slots:
         QCOMPARE(info.releases.value(0), QStringLiteral(STAMPKIN_VERSION));
         QCOMPARE(info.releaseDates, QStringList { fromUtf8(Expected::ReleaseDate) });
         QCOMPARE(info.releaseDates.value(0), QStringLiteral("2026-12-22"));
+    }
+
+    // The desktop entry and the metainfo speak German from the program's
+    // own translation: each text carries the German that the installed
+    // translation gives it.
+    void germanDesktopEntry()
+    {
+        QTranslator german;
+        QVERIFY(loadGerman(german));
+        const QMap<QString, QString> keys = desktopKeys(desktopEntryPath());
+        for (const char* key : { "Name", "GenericName", "Comment", "Keywords" }) {
+            const QString english = keys.value(QLatin1String(key));
+            const QString translated = keys.value(QLatin1String(key) + QStringLiteral("[de]"));
+            QVERIFY2(!translated.isEmpty(), key);
+            QCOMPARE(translated, germanOf(german, english));
+        }
+        QVERIFY(keys.value(QStringLiteral("Comment[de]")) != keys.value(QStringLiteral("Comment")));
+    }
+
+    void germanMetainfo()
+    {
+        QTranslator german;
+        QVERIFY(loadGerman(german));
+        const Metainfo info = readMetainfo(metainfoPath());
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        // Each English text is followed by its German one, and no other
+        // text is German.
+        QSet<QString> elements;
+        qsizetype english = 0;
+        for (qsizetype i = 0; i < info.texts.size(); ++i) {
+            const MetainfoText& text = info.texts[i];
+            if (!text.language.isEmpty())
+                continue;
+            ++english;
+            elements.insert(text.element);
+            const QString where = text.element + QStringLiteral(": ") + text.text;
+            QVERIFY2(i + 1 < info.texts.size(), qPrintable(where));
+            const MetainfoText& next = info.texts[i + 1];
+            QVERIFY2(next.language == QLatin1String("de") && next.element == text.element,
+                qPrintable(where));
+            QCOMPARE(next.text, germanOf(german, text.text));
+        }
+        QCOMPARE(info.texts.size(), 2 * english);
+        for (const char* element : { "name", "summary", "p", "li", "caption" })
+            QVERIFY2(elements.contains(QLatin1String(element)), element);
     }
 };
 
