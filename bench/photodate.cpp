@@ -23,6 +23,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QTableView>
+
+#include "adjustdates/adjustdatesdialog.h"
 #include "benchmarks.h"
 #include "filetime/localtime.h"
 #include "harness.h"
@@ -35,6 +39,7 @@ namespace {
 
 constexpr int PhotoCount = SmallCount;
 constexpr qint64 ReadSize = 64 * 1024;
+constexpr int ExiftoolCount = 300;
 
 QByteArray photo(int index)
 {
@@ -62,6 +67,24 @@ QList<QByteArray> makePhotos(const QString& folder)
         names << name;
     }
     return names;
+}
+
+// The dialog shown, its preview filled and painted.
+std::unique_ptr<TAdjustDatesDialog> showFilled(
+    const QByteArray& folder, const QList<TAdjustInput>& inputs)
+{
+    auto dialog = std::make_unique<TAdjustDatesDialog>(folder, inputs);
+    dialog->show();
+    while (!dialog->Filled())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    dialog->Preview->viewport()->repaint();
+    return dialog;
+}
+
+bool isDated(const TAdjustEntry& entry)
+{
+    return entry.newTime || entry.leftAlone == TLeftAlone::Unchanged;
 }
 
 int openFolder(const QString& folder)
@@ -153,7 +176,8 @@ double readAndSet(int folder, const QList<QByteArray>& names)
     });
 }
 
-void runJhead(const QString& jhead, const QString& folder, const QList<QByteArray>& names)
+// Runs a peer program on the names, started in their folder.
+void runPeer(const QStringList& command, const QString& folder, const QList<QByteArray>& names)
 {
     // Argument lists of at most half of what exec takes, as xargs does.
     const size_t limit = size_t(::sysconf(_SC_ARG_MAX)) / 2;
@@ -162,25 +186,27 @@ void runJhead(const QString& jhead, const QString& folder, const QList<QByteArra
     for (const QByteArray& name : names) {
         const size_t cost = size_t(name.size()) + 1 + sizeof(char*);
         if (used + cost > limit) {
-            commands.push_back({ QFile::encodeName(jhead).toStdString(), "-q", "-ft" });
-            used = 64;
+            commands.emplace_back();
+            for (const QString& word : command)
+                commands.back().push_back(QFile::encodeName(word).toStdString());
+            used = 256;
         }
         commands.back().emplace_back(name.constData());
         used += cost;
     }
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
-    for (const std::vector<std::string>& command : commands) {
+    for (const std::vector<std::string>& words : commands) {
         std::vector<char*> argv;
-        for (const std::string& word : command)
+        for (const std::string& word : words)
             argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
         pid_t child = 0;
         Require(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0,
-            QStringLiteral("cannot start jhead"));
+            QStringLiteral("cannot start ") + command.first());
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, QStringLiteral("jhead failed"));
+        Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, command.first() + " failed");
     }
     QDir::setCurrent(previous);
 }
@@ -215,7 +241,9 @@ bool BenchPhotoDate(const TBenchFolders&)
     } else {
         const TMedians medians = RunInterleaved(
             5, [&] { return readAndSet(oursFd, names); },
-            [&] { return TimeMs([&] { runJhead(jhead, theirs, names); }); });
+            [&] { return TimeMs([&] {
+                      runPeer({ jhead, "-q", "-ft" }, theirs, names);
+                  }); });
         const double ratio = medians.Ratio();
         met = ReportLine(QStringLiteral("photo-date change %1: stampkin %2, jhead -ft %3, "
                                         "ratio %4 (target <= 1.5)")
@@ -225,6 +253,74 @@ bool BenchPhotoDate(const TBenchFolders&)
                   ratio <= 1.5)
             && met;
     }
+
+    // exiftool takes some milliseconds a file: a few hundred of the photos
+    // tell its time per file.
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty()) {
+        ReportLine(QStringLiteral("photo-date against exiftool: exiftool is not installed "
+                                  "(tools/setup-debian.sh --test), no line"),
+            true);
+    } else {
+        const QList<QByteArray> some = names.mid(0, ExiftoolCount);
+        const TMedians medians = RunInterleaved(
+            3, [&] { return readAndSet(oursFd, some); },
+            [&] {
+                return TimeMs([&] {
+                    runPeer(
+                        { exiftool, "-q", "-m", "-FileModifyDate<DateTimeOriginal" }, theirs, some);
+                });
+            });
+        const double faster = medians.subject > 0 ? medians.floor / medians.subject : 0;
+        met = ReportLine(QStringLiteral("photo-date change %1 against exiftool: stampkin %2, "
+                                        "exiftool %3, %4 times faster (target >= 100)")
+                             .arg(ExiftoolCount)
+                             .arg(FormatMs(medians.subject), FormatMs(medians.floor))
+                             .arg(faster, 0, 'f', 0),
+                  faster >= 100)
+            && met;
+    }
+
+    // The preview of the dialog, filled in slices while it takes events,
+    // against the plan built in one loop.
+    TAdjustSettings& session = TAdjustDatesDialog::SessionSettings();
+    const TAdjustSettings kept = session;
+    session = TAdjustSettings {};
+    session.source = TAdjustSource::FromMedia;
+    QList<TAdjustInput> inputs;
+    for (const QByteArray& name : names)
+        inputs.append({ name, std::nullopt });
+    const QByteArray oursPath = QFile::encodeName(ours);
+    met = ReportAgainstFloor(QStringLiteral("photo-date preview %1").arg(PhotoCount),
+              RunInterleaved(
+                  5,
+                  [&] {
+                      std::unique_ptr<TAdjustDatesDialog> dialog;
+                      const double ms = TimeMs([&] { dialog = showFilled(oursPath, inputs); });
+                      // The photos took their dates above: most now have them.
+                      int dated = 0;
+                      for (const TAdjustEntry& entry : dialog->Plan())
+                          dated += isDated(entry) ? 1 : 0;
+                      Require(dated == PhotoCount, QStringLiteral("the preview missed photos"));
+                      return ms;
+                  },
+                  [&] {
+                      // The same dialog shown over no file, and the plan
+                      // built in one loop.
+                      int changed = 0;
+                      const double shown = TimeMs([&] { showFilled(oursPath, {}); });
+                      const double ms = TimeMs([&] {
+                          TAdjustPlanner planner(oursPath, session);
+                          for (const TAdjustInput& input : inputs)
+                              changed += isDated(planner.Plan(input)) ? 1 : 0;
+                      });
+                      Require(changed == PhotoCount, QStringLiteral("the plan missed photos"));
+                      return shown + ms;
+                  }),
+              1.2)
+        && met;
+    session = kept;
+
     ::close(oursFd);
     return met;
 }

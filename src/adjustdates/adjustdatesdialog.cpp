@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -28,9 +29,11 @@
 #include "platform/core/guard.h"
 
 namespace {
-// Files planned per turn of the event loop: a photo read takes some
-// microseconds, so a slice stays well under a frame.
-constexpr int FillSlice = 200;
+// The time planned per turn of the event loop: short enough for keys to be
+// taken at once, long enough that the view's repaints between turns stay a
+// small part of the fill.
+constexpr qint64 DefaultFillSliceMs = 40;
+qint64 fillSliceMs = DefaultFillSliceMs;
 constexpr int SettleMs = 250;
 } // namespace
 
@@ -79,6 +82,11 @@ void TDurationEdit::SetSeconds(qint64 seconds)
     Hours->setValue(int(span / 3600 % 24));
     Minutes->setValue(int(span / 60 % 60));
     Seconds_->setValue(int(span % 60));
+}
+
+void TAdjustDatesDialog::SetFillSliceMsForTest(qint64 ms)
+{
+    fillSliceMs = ms < 0 ? DefaultFillSliceMs : ms;
 }
 
 TAdjustSettings& TAdjustDatesDialog::SessionSettings()
@@ -286,9 +294,13 @@ void TAdjustDatesDialog::RestartFill()
 void TAdjustDatesDialog::FillStep()
 {
     QList<TAdjustEntry> slice;
-    for (int i = 0; i < FillSlice && next_ < files_.size(); ++i)
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // At least one file a turn.
+    while (next_ < files_.size()
+        && (slice.isEmpty() || elapsed.nsecsElapsed() < fillSliceMs * 1'000'000))
         slice.append(planner_->Plan(files_.at(next_++)));
-    Model->Append(slice);
+    Model->Append(std::move(slice));
     if (Filled()) {
         fillTimer_.stop();
         planner_.reset();

@@ -50,6 +50,9 @@ public:
 
     // The settings of the dialog last accepted or changed in this run.
     static TAdjustSettings& SessionSettings();
+    // The time the preview plans in one turn of the event loop (at least
+    // one file); negative puts back the default.
+    static void SetFillSliceMsForTest(qint64 ms);
 
     TAdjustSettings Settings() const;
     bool Filled() const { return next_ >= files_.size(); }

@@ -42,14 +42,14 @@ void TAdjustPreviewModel::Clear()
     endResetModel();
 }
 
-void TAdjustPreviewModel::Append(const QList<TAdjustEntry>& entries)
+void TAdjustPreviewModel::Append(QList<TAdjustEntry>&& entries)
 {
     if (entries.isEmpty())
         return;
     beginInsertRows({}, int(entries_.size()), int(entries_.size() + entries.size() - 1));
-    for (const TAdjustEntry& entry : entries) {
-        entries_.append(entry);
+    for (TAdjustEntry& entry : entries) {
         changed_ += entry.newTime ? 1 : 0;
+        entries_.append(std::move(entry));
     }
     endInsertRows();
 }

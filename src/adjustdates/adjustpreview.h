@@ -20,7 +20,7 @@ public:
     explicit TAdjustPreviewModel(QObject* parent = nullptr);
 
     void Clear();
-    void Append(const QList<TAdjustEntry>& entries);
+    void Append(QList<TAdjustEntry>&& entries);
     const QList<TAdjustEntry>& Entries() const { return entries_; }
     int Changed() const { return changed_; }
 

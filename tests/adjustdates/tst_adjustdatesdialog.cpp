@@ -132,7 +132,10 @@ void TestAdjustDatesDialog::fillsInSlicesAndSorts()
 {
     TAdjustSettings& session = TAdjustDatesDialog::SessionSettings();
     session.shiftSeconds = 60;
+    // One file a turn.
+    TAdjustDatesDialog::SetFillSliceMsForTest(0);
     TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files_);
+    TAdjustDatesDialog::SetFillSliceMsForTest(-1);
     // The first slice is there at once, the rest comes with the event loop.
     QVERIFY(!dialog.Filled());
     QVERIFY(dialog.Model->rowCount() > 0 && dialog.Model->rowCount() < files_.size());
