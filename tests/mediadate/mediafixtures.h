@@ -236,6 +236,24 @@ inline QByteArray Heif(const QByteArray& tiff, const char* brand = "heic")
     return ftyp + metaFor(itemAt) + Box("mdat", item);
 }
 
+// A HEIF file that keeps its Exif item in the meta box's idat (iloc version
+// 1, construction method 1), with a base offset.
+inline QByteArray HeifInIdat(const QByteArray& tiff)
+{
+    const QByteArray ftyp = Box("ftyp", QByteArray("heic", 4) + be32(0) + "mif1" + "heic");
+    const QByteArray hdlr = FullBox("hdlr", 0, be32(0) + "pict" + QByteArray(12, '\0') + '\0');
+    const QByteArray iinf
+        = FullBox("iinf", 0, be16(1) + FullBox("infe", 2, be16(7) + be16(0) + "Exif" + '\0'));
+    const QByteArray item = be32(6) + QByteArray("Exif\0\0", 6) + tiff;
+    // Four bytes before the item in idat, reached through the base offset.
+    const QByteArray idat = Box("idat", QByteArray(4, '\x7f') + item);
+    // offset 4, length 4, base offset 4 bytes; one item of one extent.
+    const QByteArray iloc = FullBox("iloc", 1,
+        be16(0x4440) + be16(1) + be16(7) + be16(1) + be16(0) + be32(4) + be16(1) + be32(0)
+            + be32(quint32(item.size())));
+    return ftyp + FullBox("meta", 0, hdlr + iinf + iloc + idat) + Box("mdat", {});
+}
+
 // An MP4 or QuickTime file with the movie header's creation time (seconds
 // since 1904) and, when given, Apple's creation date.
 inline QByteArray Movie(

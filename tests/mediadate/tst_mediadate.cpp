@@ -164,6 +164,7 @@ QList<TFixture> fixtures()
         { "webp-exif-header", "webp", WebP(QByteArray("Exif\0\0", 6) + tiffWithOffset), false,
             original + "123000000 +02:00" },
         { "heic", "heic", heic, false, original + "123000000 +02:00" },
+        { "heic-idat", "heic", HeifInIdat(tiffWithOffset), false, original + "123000000 +02:00" },
         { "avif", "avif", Heif(Exif(date).Build(), "avif"), false, original + "000000000" },
         { "heic-truncated", "heic", cut(heic, heic.size() - 20), false, "truncated" },
         { "mp4", "mp4", Movie(Movie2019, 0), false, "mvhd 2019-07-12 15:30:00.000000000 +00:00" },
@@ -379,6 +380,7 @@ void TestMediaDate::agreesWithExiftool()
             "exiftool fills the missing seconds with 0; a partial date is no date here" },
         { "jpeg-1970", "exiftool takes the 1970 epoch as a date; here it is an unset clock" },
         { "jpeg-1904", "exiftool takes the 1904 epoch as a date; here it is an unset clock" },
+        { "heic-idat", "exiftool 12.57 cannot yet take Exif from idat (construction method 1)" },
         { "mp4-zero", "exiftool shows a zero creation time as 1904; here it is an unset clock" },
     };
 
