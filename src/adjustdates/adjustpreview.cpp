@@ -76,7 +76,8 @@ QVariant TAdjustPreviewModel::data(const QModelIndex& index, int role) const
         case NameColumn:
             return QFile::decodeName(entry.name);
         case CurrentColumn:
-            return nanosecondsOf(entry.current);
+            return entry.current ? nanosecondsOf(*entry.current)
+                                 : std::numeric_limits<qint64>::min();
         case NewColumn:
             // The files left alone after every new time.
             return entry.newTime ? nanosecondsOf(*entry.newTime)
@@ -94,7 +95,7 @@ QVariant TAdjustPreviewModel::data(const QModelIndex& index, int role) const
     case NameColumn:
         return QFile::decodeName(entry.name);
     case CurrentColumn:
-        return PreviewTimeText(entry.current);
+        return entry.current ? PreviewTimeText(*entry.current) : QString();
     case NewColumn:
         return entry.newTime ? PreviewTimeText(*entry.newTime) : QString();
     case OriginColumn:

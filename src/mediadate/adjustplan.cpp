@@ -156,7 +156,7 @@ public:
         std::optional<struct timespec> time;
         switch (settings_.source) {
         case TAdjustSource::Shift:
-            time = entry.current;
+            time = *entry.current;
             time->tv_sec += settings_.shiftSeconds;
             break;
         case TAdjustSource::FromMedia:
@@ -175,7 +175,7 @@ public:
             time->tv_sec += settings_.addedSeconds;
         if (!isWritable(time->tv_sec))
             entry.leftAlone = TLeftAlone::NotWritable;
-        else if (time->tv_sec == entry.current.tv_sec && time->tv_nsec == entry.current.tv_nsec)
+        else if (time->tv_sec == entry.current->tv_sec && time->tv_nsec == entry.current->tv_nsec)
             entry.leftAlone = TLeftAlone::Unchanged;
         else
             entry.newTime = time;

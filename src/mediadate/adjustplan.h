@@ -65,7 +65,7 @@ enum class TPlacement {
 
 struct TAdjustEntry {
     QByteArray name;
-    struct timespec current { };
+    std::optional<struct timespec> current; // none when it could not be read
     std::optional<struct timespec> newTime; // none when left alone
     TLeftAlone leftAlone = TLeftAlone::No;
     TMediaStatus mediaStatus = TMediaStatus::Found;

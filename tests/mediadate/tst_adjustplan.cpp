@@ -239,11 +239,12 @@ void TestAdjustPlan::readsTheCurrentTimeWhenNotGiven()
     settings.shiftSeconds = 1;
     TAdjustPlanner planner(QFile::encodeName(folder_), settings);
     const TAdjustEntry entry = planner.Plan({ "a.jpg", std::nullopt });
-    QCOMPARE(entry.current.tv_sec, Current.tv_sec);
-    QCOMPARE(entry.current.tv_nsec, Current.tv_nsec);
+    QCOMPARE(entry.current->tv_sec, Current.tv_sec);
+    QCOMPARE(entry.current->tv_nsec, Current.tv_nsec);
     QCOMPARE(entry.newTime->tv_sec, Current.tv_sec + 1);
     const TAdjustEntry gone = planner.Plan({ "gone.jpg", std::nullopt });
     QCOMPARE(gone.leftAlone, TLeftAlone::CannotRead);
+    QVERIFY(!gone.current);
     QCOMPARE(gone.error, ENOENT);
 }
 
