@@ -277,7 +277,10 @@ private:
             entry.leftAlone = TLeftAlone::NoTwin;
             return std::nullopt;
         }
-        entry.origin = QFile::decodeName(settings_.twinFolder + '/' + twin);
+        QByteArray folder = settings_.twinFolder;
+        if (!folder.endsWith('/'))
+            folder += '/';
+        entry.origin = QFile::decodeName(folder + twin);
         return info.st_mtim;
     }
 

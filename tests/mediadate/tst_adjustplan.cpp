@@ -185,6 +185,9 @@ void TestAdjustPlan::plansEachFile_data()
     QTest::newRow("twin, offset added")
         << twin << qint64(-40) << QByteArray() << "" << false << QByteArray("offset.jpg")
         << "2017-07-14 02:39:20.987654321Z from TWINS/offset.jpg";
+    QTest::newRow("twin, folder with a slash")
+        << twin << none << QByteArray("/") << "" << false << QByteArray("offset.jpg")
+        << "2017-07-14 02:40:00.987654321Z from TWINS/offset.jpg";
     QTest::newRow("twin missing") << twin << none << QByteArray() << "" << false
                                   << QByteArray("a.jpg") << "left alone: no twin";
     QTest::newRow("twin is a folder") << twin << none << QByteArray() << "" << false
@@ -215,6 +218,11 @@ void TestAdjustPlan::plansEachFile()
     settings.cameraZone = zone;
     settings.namePattern = pattern;
     settings.twinFolder = QFile::encodeName(twins_);
+    // In the twin rows the zone column gives what ends the folder's path.
+    if (settings.source == TAdjustSource::FromTwin) {
+        settings.twinFolder += zone;
+        settings.cameraZone.clear();
+    }
     settings.twinIgnoresExtension = ignoreExtension;
 
     const int folder
