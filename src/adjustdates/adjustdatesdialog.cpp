@@ -179,6 +179,7 @@ void TAdjustDatesDialog::createLayout()
     Preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->hide();
+    Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
     Preview->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Preview, 1);
 
