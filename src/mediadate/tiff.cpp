@@ -70,7 +70,10 @@ public:
     // entries replace IFD0's. Returns what was damaged, or Found when all read.
     TMediaStatus ReadIfd(qint64 offset, TDates& dates, bool isIfd0)
     {
-        if (offset < 8 || offset > limit_ - 2)
+        // An IFD inside the header contradicts it; one past the end is cut off.
+        if (offset < 8)
+            return TMediaStatus::Unreadable;
+        if (offset > limit_ - 2)
             return TMediaStatus::Truncated;
         const unsigned char* p = reader_.Fetch(base_ + offset, 2);
         if (!p)

@@ -97,6 +97,8 @@ QList<TFixture> fixtures()
     outside.exif = { TEntry { 0x9003, 2, 20, {}, 0x7ffffff0 } };
     TTiff loop = Exif(date);
     loop.exifPointer = 8; // the Exif IFD is IFD0 again
+    TTiff pointerIntoHeader = Exif(date);
+    pointerIntoHeader.exifPointer = 2;
     TTiff pointerOutside = Exif(date);
     pointerOutside.exifPointer = 0xfffffff0;
     QByteArray hugeCount = Exif(date).Build();
@@ -150,6 +152,7 @@ QList<TFixture> fixtures()
         { "jpeg-truncated", "jpg", cut(jpeg, 60), false, "truncated" },
         { "jpeg-value-outside", "jpg", Jpeg(outside.Build()), false, "truncated" },
         { "tiff-exif-loop", "tif", loop.Build(), false, "no date" },
+        { "tiff-exif-pointer-into-header", "tif", pointerIntoHeader.Build(), false, "unreadable" },
         { "tiff-exif-pointer-outside", "tif", pointerOutside.Build(), false, "truncated" },
         { "tiff-huge-entry-count", "tif", hugeCount, false, "unreadable" },
         { "tiff-huge-value-count", "tif", hugeValue.Build(), false, "truncated" },
