@@ -114,6 +114,8 @@ QList<TFixture> fixtures()
     dng.ifd0.append(TEntry { 0xc612, 1, 4, QByteArray("\x01\x04\0\0", 4), std::nullopt });
     TTiff cr2 = Exif(date);
     cr2.afterHeader = QByteArray("CR\x02\0\0\0\0\0", 8);
+    TTiff nef = Exif(date, "7", "+01:00"); // Nikon writes big-endian
+    nef.bigEndian = true;
     TTiff orf = Exif(date);
     orf.magic = 0x4f52;
     TTiff rw2 = Exif(date);
@@ -159,6 +161,9 @@ QList<TFixture> fixtures()
         { "tiff-ep-ifd0", "tif", ifd0Dates.Build(), false, original + "001000000" },
         { "dng", "dng", dng.Build(), false, original + "420000000" },
         { "cr2", "cr2", cr2.Build(), false, original + "000000000" },
+        { "nef", "nef", nef.Build(), false, original + "700000000 +01:00" },
+        { "arw", "arw", Exif(date, "30").Build(), false, original + "300000000" },
+        { "pef", "pef", Exif(date).Build(), false, original + "000000000" },
         { "orf", "orf", orf.Build(), false, original + "000000000" },
         { "rw2", "rw2", rw2.Build(), false, original + "000000000" },
         { "png", "png", Png(tiffWithOffset), false, original + "123000000 +02:00" },
