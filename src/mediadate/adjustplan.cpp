@@ -124,12 +124,14 @@ std::optional<qint64> instantOf(
 
 class TPlanner {
 public:
-    TPlanner(int folder, const TAdjustSettings& settings)
+    // folderError: why the folder could not be opened, 0 when it is open;
+    // owned: closed with the planner.
+    TPlanner(int folder, int folderError, bool owned, const TAdjustSettings& settings)
         : folder_(folder)
+        , folderError_(folderError)
+        , ownsFolder_(owned)
         , settings_(settings)
     {
-        if (folder_ < 0)
-            folderError_ = EBADF;
         if (settings.source == TAdjustSource::FromName && !settings.namePattern.isEmpty()) {
             pattern_ = TNamePattern::Parse(settings.namePattern);
             badPattern_ = !pattern_;
@@ -138,10 +140,23 @@ public:
             twins_ = std::make_unique<TTwins>(settings.twinFolder, settings.twinIgnoresExtension);
     }
 
+    ~TPlanner()
+    {
+        if (ownsFolder_)
+            ::close(folder_);
+    }
+    TPlanner(const TPlanner&) = delete;
+    TPlanner& operator=(const TPlanner&) = delete;
+
     TAdjustEntry Plan(const TAdjustInput& file)
     {
         TAdjustEntry entry;
         entry.name = file.name;
+        if (folderError_ != 0) {
+            entry.leftAlone = TLeftAlone::CannotRead;
+            entry.error = folderError_;
+            return entry;
+        }
         if (file.current) {
             entry.current = *file.current;
         } else {
@@ -284,12 +299,9 @@ private:
         return info.st_mtim;
     }
 
-public:
     int folder_;
-    int folderError_ = 0;
-    bool ownsFolder_ = false;
-
-private:
+    int folderError_;
+    bool ownsFolder_;
     const TAdjustSettings settings_;
     std::optional<TNamePattern> pattern_;
     bool badPattern_ = false;
@@ -321,31 +333,26 @@ std::optional<qint64> PlaceWallTime(
     return UnixSecondsOf(local);
 }
 
-struct TAdjustPlanner::TState {
-    TPlanner planner;
+struct TAdjustPlanner::TState : TPlanner {
+    using TPlanner::TPlanner;
 };
 
 TAdjustPlanner::TAdjustPlanner(const QByteArray& folder, const TAdjustSettings& settings)
-    : state_(std::make_unique<TState>(TState { TPlanner(
-        retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), settings) }))
 {
-    state_->planner.ownsFolder_ = state_->planner.folder_ >= 0;
+    const int fd = retryOpenAt(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    state_ = std::make_unique<TState>(fd, fd < 0 ? errno : 0, fd >= 0, settings);
 }
 
 TAdjustPlanner::TAdjustPlanner(int folderFd, const TAdjustSettings& settings)
-    : state_(std::make_unique<TState>(TState { TPlanner(folderFd, settings) }))
+    : state_(std::make_unique<TState>(folderFd, 0, false, settings))
 {
 }
 
-TAdjustPlanner::~TAdjustPlanner()
-{
-    if (state_->planner.ownsFolder_)
-        ::close(state_->planner.folder_);
-}
+TAdjustPlanner::~TAdjustPlanner() = default;
 
 TAdjustEntry TAdjustPlanner::Plan(const TAdjustInput& file)
 {
-    return state_->planner.Plan(file);
+    return state_->Plan(file);
 }
 
 QList<TAdjustEntry> BuildAdjustPlan(int folderFd, const QList<TAdjustInput>& files,

@@ -253,6 +253,12 @@ void TestAdjustPlan::readsTheCurrentTimeWhenNotGiven()
     const TAdjustEntry gone = planner.Plan({ "gone.jpg", std::nullopt });
     QCOMPARE(gone.leftAlone, TLeftAlone::CannotRead);
     QVERIFY(!gone.current);
+
+    // Every file of a folder that cannot be opened says why.
+    TAdjustPlanner nowhere(QFile::encodeName(folder_ + "/no such folder"), settings);
+    const TAdjustEntry lost = nowhere.Plan({ "a.jpg", std::nullopt });
+    QCOMPARE(lost.leftAlone, TLeftAlone::CannotRead);
+    QCOMPARE(lost.error, ENOENT);
     QCOMPARE(gone.error, ENOENT);
 }
 
