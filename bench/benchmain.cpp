@@ -3,8 +3,8 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, photo-date) and prints one line for each. Exits 1 when a target was missed, 2 when a
-// benchmark could not run.
+// select-all, start-up, close, photo-date) and prints one line for each. Exits 1 when a target
+// was missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
         { "change-progress", true, BenchChangeProgress },
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
+        { "close", false, BenchClose },
         { "photo-date", false, BenchPhotoDate },
     };
     std::vector<const TBenchmark*> chosen;
@@ -101,7 +102,8 @@ int main(int argc, char* argv[])
         folders.start = makeFolder(root.path(), QStringLiteral("start"));
         folders.programs = QCoreApplication::applicationDirPath();
         // The Change benchmarks' undo journals stay in the work folder.
-        qputenv("XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
+        qputenv(
+            "XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
         std::fprintf(stderr, "making the files in %s\n", qPrintable(root.path()));
         MakeBenchFiles(folders.small, SmallCount);
         MakeBenchFiles(folders.start, 12);

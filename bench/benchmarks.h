@@ -24,5 +24,6 @@ bool BenchChange(const TBenchFolders& folders);
 bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
+bool BenchClose(const TBenchFolders& folders);
 // Makes its own photos on tmpfs.
 bool BenchPhotoDate(const TBenchFolders& folders);

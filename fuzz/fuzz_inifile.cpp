@@ -230,7 +230,15 @@ public:
         const bool existed = m_ini.ReadIniString(target.section, target.key, Missing) != Missing;
         write();
         const QByteArray content = fileContent();
-        const Change change = changeBetween(m_content, content);
+        // A last line of blanks without a line end (what an in-place rewrite
+        // killed before its cut leaves) is the one line a write drops.
+        QByteArray before = m_content;
+        qsizetype end = before.size();
+        while (end > 0 && before[end - 1] == ' ')
+            --end;
+        if (end < before.size() && end > 0 && before[end - 1] == '\n')
+            before.truncate(end);
+        const Change change = changeBetween(before, content);
         // Whatever was removed lies within one line, so every other line is kept.
         FUZZ_CHECK(!change.removed.contains('\n'));
         if (existed)

@@ -61,7 +61,7 @@ void loadFont(
 }
 
 void saveFont(
-    const TIniFile& ini, const QString& section, const TFontSpec& font, FontColor color, double ppi)
+    TIniFileBatch& ini, const QString& section, const TFontSpec& font, FontColor color, double ppi)
 {
     ini.WriteIniString(section, NameKey, font.name);
     ini.WriteIniInteger(section, SizeKey, PointsFromHeight(font.height, ppi));
@@ -120,7 +120,7 @@ bool SaveSettings(TSettingsWindow& window)
         // Leaving this block, also by an error, takes the cursor back before
         // the error box shows.
         const TWaitCursor waitCursor;
-        const TIniFile ini(IniFileName());
+        TIniFileBatch ini(IniFileName());
         ini.WriteIniInteger(PositionSection, LeftKey, window.WindowLeft());
         ini.WriteIniInteger(PositionSection, TopKey, window.WindowTop());
         ini.WriteIniInteger(PositionSection, WidthKey, window.WindowWidth());
@@ -132,6 +132,8 @@ bool SaveSettings(TSettingsWindow& window)
         saveFont(ini, DateTimeFontSection, window.DateTimeFont(), FontColor::NotStored, ppi);
 
         ini.WriteIniBool(OptionsSection, CalendarKey, DropDownCalendar());
+        // One replace of the file with every key, none when it holds them all.
+        ini.Commit();
         return true;
     } catch (...) {
         failure = CurrentErrorMessage();

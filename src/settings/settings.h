@@ -58,8 +58,9 @@ public:
 // back; values applied before it stay.
 void LoadSettings(TSettingsWindow& window);
 
-// Writes every key, under the wait cursor. True when all were written, or
-// when a write failed and the user answered OK to the error box; false when
-// the answer was Cancel. Before any load (IniFileName() empty) there is no file
-// to write: nothing is written and the answer is true.
+// Writes every key, under the wait cursor, in one replace of the file (none
+// when the file already holds every value). True when they were written, or
+// when the write failed (the file then as it was) and the user answered OK
+// to the error box; false when the answer was Cancel. Before any load (IniFileName() empty) there
+// is no file to write: nothing is written and the answer is true.
 bool SaveSettings(TSettingsWindow& window);

@@ -317,6 +317,9 @@ void TestFileOps::openRefuses_data()
     QTest::newRow("no write bit, executable") << "no write bit";
     QTest::newRow("locked by another opener") << "locked here";
     QTest::newRow("locked by another process") << "locked by child";
+    // A reader's shared lock is a lock too, of either kind.
+    QTest::newRow("shared flock of another process") << "locked shared by child";
+    QTest::newRow("fcntl read lock of another process") << "locked for reading by child";
     QTest::newRow("missing, never created") << "missing";
     QTest::newRow("missing folder") << "missing folder";
     QTest::newRow("folder") << "folder";
@@ -341,7 +344,7 @@ void TestFileOps::openRefuses()
         makeFile(path);
         otherFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         QCOMPARE(::flock(otherFd, LOCK_EX | LOCK_NB), 0);
-    } else if (kind == u"locked by child") {
+    } else if (kind.endsWith(u"by child")) {
         makeFile(path);
         int fromChild[2];
         QCOMPARE(::pipe2(fromChild, O_CLOEXEC), 0);
@@ -351,7 +354,13 @@ void TestFileOps::openRefuses()
             ::close(fromChild[0]);
             ::close(toChild[1]);
             const int fd = ::open(path.constData(), O_RDONLY);
-            const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            struct flock readLock { };
+            readLock.l_type = F_RDLCK;
+            readLock.l_whence = SEEK_SET;
+            const bool taken = kind == u"locked by child" ? ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                : kind == u"locked shared by child"       ? ::flock(fd, LOCK_SH | LOCK_NB) == 0
+                                                          : ::fcntl(fd, F_SETLK, &readLock) == 0;
+            const char locked = fd >= 0 && taken ? 'y' : 'n';
             (void)!::write(fromChild[1], &locked, 1);
             char done = 0;
             (void)!::read(toChild[0], &done, 1);
@@ -383,6 +392,11 @@ void TestFileOps::openRefuses()
     const int freeBefore = lowestFreeDescriptor();
     const int handle = OpenFileForWrite(path);
     const int freeAfter = lowestFreeDescriptor();
+    int cause = 0;
+    if (kind.startsWith(u"locked")) {
+        const TOpenFile opened = OpenFileForTimeAt(AT_FDCWD, path, cause);
+        QCOMPARE(opened.handle, -1);
+    }
 
     if (child > 0) {
         (void)!::write(toChild[1], "x", 1);
@@ -397,6 +411,8 @@ void TestFileOps::openRefuses()
     QCOMPARE(freeAfter, freeBefore);
     if (kind == u"missing")
         QVERIFY(!exists(path));
+    if (kind.startsWith(u"locked"))
+        QCOMPARE(cause, EWOULDBLOCK); // told as locked by another program
     if (kind == u"read-only" || kind == u"no write bit" || kind.startsWith(u"locked")) {
         QCOMPARE(qint64(statOf(path).st_mtim.tv_sec), qint64(946684800));
         QCOMPARE(readAll(path), Contents);

@@ -3,6 +3,9 @@
 // order, the menus, the key routing, the pane-width rule in the live window
 // and the error display.
 #include <QAction>
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QMap>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,32 @@ private:
     static QWidget* child(TMainWindow& window, const QString& name)
     {
         return window.findChild<QWidget*>(name);
+    }
+
+    // Every menu and popup item, and what its handler does.
+    static QList<QPair<const char*, const char*>> menuItemEffects()
+    {
+        return {
+            { "MnuFileSelectAll", "select all" },
+            { "MnuFileDeselectAll", "deselect all" },
+            { "MnuFileRefresh", "refresh" },
+            { "MnuFileChange", "change" },
+            { "MnuFileUndo", "undo" },
+            { "MnuFileExit", "exit" },
+            { "PopFilesSelectAll", "select all" },
+            { "PopFilesDeselectAll", "deselect all" },
+            { "PopFilesRefresh", "refresh" },
+            { "PopFilesChange", "change" },
+            { "PopFilesUndo", "undo" },
+            { "PopFilesFont", "file info font" },
+            { "MnuOptCalendar", "calendar" },
+            { "MnuOptFontFileInfo", "file info font" },
+            { "MnuOptFontDateTime", "date/time font" },
+            { "MnuHlpAbout", "about" },
+            { "PopFileInfoFont", "file info font" },
+            { "PopDateCalendar", "calendar" },
+            { "PopDateFont", "date/time font" },
+        };
     }
 
 private Q_SLOTS:
@@ -143,6 +172,172 @@ private Q_SLOTS:
             window.MnuFile->actions().indexOf(window.MnuFileChange) + 1);
         QCOMPARE(window.PopFiles->actions().indexOf(window.PopFilesUndo),
             window.PopFiles->actions().indexOf(window.PopFilesChange) + 1);
+    }
+
+    // Every item of the menus and popups runs its own handler, after its
+    // menu's opening step (as when the user opens the menu and picks it).
+    // What each handler does shows apart from the others: the two font
+    // dialogs differ in their effects, the questions in their words.
+    void menuItemsRunTheirHandlers_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("effect");
+        for (const auto& [item, effect] : menuItemEffects())
+            QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(effect);
+    }
+    void menuItemsRunTheirHandlers()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, effect);
+        WindowFixture fixture;
+        fixture.MakeThree();
+        TMainWindow& window = fixture.Open();
+        TAboutBox about(&window);
+        window.SetAboutBox(&about);
+        window.GrpSetTo->SetItemIndex(smNow);
+        window.UpdateControls();
+        if (effect == QLatin1String("deselect all"))
+            window.MnuFileSelectAllClick();
+        if (effect == QLatin1String("undo")) {
+            Enqueue(ClickButton(QStringLiteral("OK")));
+            window.MnuFileChangeClick();
+            QCOMPARE(ShownMessages().size(), 1);
+            Clear();
+            SetCloseUnanswered(true);
+        }
+        if (effect == QLatin1String("refresh"))
+            fixture.MakeFile(QStringLiteral("d.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        const bool calendarBefore = DropDownCalendar();
+        // What the dialog was, taken while it is open.
+        bool dialogShown = false;
+        bool fontDialog = false;
+        bool aboutShown = false;
+        bool fontEffects = false;
+        Enqueue([&](QDialog& dialog) {
+            dialogShown = true;
+            fontDialog = qobject_cast<QFontDialog*>(&dialog) != nullptr;
+            aboutShown = &dialog == &about;
+            // The file-info font's dialog offers underline and strike-out.
+            for (const QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                fontEffects = fontEffects || box->isVisibleTo(&dialog);
+            dialog.reject();
+        });
+
+        QAction* action = window.findChild<QAction*>(item);
+        QVERIFY(action);
+        const QList<QObject*> menus = action->associatedObjects();
+        QCOMPARE(menus.size(), 1);
+        auto* menu = qobject_cast<QMenu*>(menus.first());
+        QVERIFY(menu);
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(action->isEnabled());
+        action->trigger();
+
+        const QStringList messages = ShownMessages();
+        const auto asked = [&](const char* start) {
+            return messages.size() == 1 && messages.first().startsWith(QLatin1String(start));
+        };
+        const QMap<QString, bool> effects = {
+            { "select all", window.FileListBox->SelCount() == 3 },
+            { "deselect all", window.FileListBox->SelCount() == 0 },
+            { "refresh", window.FileListBox->Count() == 4 },
+            { "change", asked("Confirm: Change") },
+            { "undo", asked("Confirm: Undo") },
+            { "exit", !window.isVisible() },
+            { "calendar", DropDownCalendar() != calendarBefore },
+            { "file info font", fontDialog && fontEffects },
+            { "date/time font", fontDialog && !fontEffects },
+            { "about", aboutShown },
+        };
+        QVERIFY(effects.contains(effect));
+        for (auto it = effects.begin(); it != effects.end(); ++it) {
+            // A handler that runs shows its own effect and no other's.
+            const bool expected = it.key() == effect;
+            if (it.key() == QLatin1String("deselect all") || it.key() == QLatin1String("refresh"))
+                continue; // the untouched list has no selection, and reads as it was
+            QVERIFY2(it.value() == expected, qPrintable(it.key()));
+        }
+        if (effect == QLatin1String("deselect all") || effect == QLatin1String("refresh"))
+            QVERIFY(effects[effect]);
+        if (!dialogShown)
+            Clear();
+    }
+
+    // The table above has a row for every item the menus and popups hold.
+    void everyMenuItemIsInTheTable()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QStringList items;
+        for (QMenu* menu : { window.MnuFile, window.MnuOptions, window.MnuOptFont, window.MnuHelp,
+                 window.PopFiles, window.PopFileInfo, window.PopDate }) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && !action->menu())
+                    items << action->objectName();
+            }
+        }
+        QStringList rows;
+        for (const auto& [item, effect] : menuItemEffects())
+            rows << QString::fromLatin1(item);
+        items.sort();
+        rows.sort();
+        QCOMPARE(items, rows);
+    }
+
+    // Each menu's opening step sets what the menu shows from the state of
+    // the moment: the calendar check marks, whether Change and Undo can run.
+    void menuOpeningSteps()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        TMainWindow& window = fixture.Open();
+        SetDropDownCalendar(true);
+        for (QAction* mark : { window.MnuOptCalendar, window.PopDateCalendar }) {
+            window.MnuOptCalendar->setChecked(false);
+            window.PopDateCalendar->setChecked(false);
+            Q_EMIT qobject_cast<QMenu*>(mark->associatedObjects().first())->aboutToShow();
+            QVERIFY(mark->isChecked());
+            QVERIFY(
+                !(mark == window.MnuOptCalendar ? window.PopDateCalendar : window.MnuOptCalendar)
+                     ->isChecked());
+        }
+        // No Change: the Change items go off; no journal: the Undo items too.
+        window.GrpSetTo->SetItemIndex(smNoChange);
+        window.UpdateControls();
+        QVERIFY(!window.BtnChange->isEnabled());
+        for (QMenu* menu : { window.MnuFile, window.PopFiles }) {
+            for (QAction* action : { window.MnuFileChange, window.PopFilesChange,
+                     window.MnuFileUndo, window.PopFilesUndo })
+                action->setEnabled(true);
+            Q_EMIT menu->aboutToShow();
+            QAction* change = menu == window.MnuFile ? window.MnuFileChange : window.PopFilesChange;
+            QAction* otherChange
+                = menu == window.MnuFile ? window.PopFilesChange : window.MnuFileChange;
+            QVERIFY(!change->isEnabled());
+            QVERIFY(otherChange->isEnabled());
+            QVERIFY(!window.MnuFileUndo->isEnabled() && !window.PopFilesUndo->isEnabled());
+        }
+    }
+
+    // A right click on the date picker opens its popup with the check mark
+    // of the calendar option as it is now, whichever way it was set.
+    void datePopupShowsTheCalendarOption()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.UpdateControls();
+        QVERIFY(window.DatePicker->isEnabled());
+        for (const bool dropDown : { true, false, true }) {
+            if (DropDownCalendar() != dropDown)
+                window.MnuOptCalendarClick();
+            // Right clicks are taken where the window system delivers them.
+            QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                window.DatePicker->mapTo(&window, QPoint(5, 5)));
+            QTRY_VERIFY(window.PopDate->isVisible());
+            QCOMPARE(window.PopDateCalendar->isChecked(), dropDown);
+            window.PopDate->hide();
+        }
     }
 
     void tabOrder()

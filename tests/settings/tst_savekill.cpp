@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A save killed at a random moment. A child process saves the settings over
-// and over, each round with values of its own, and is killed with SIGKILL.
-// Every key is written by replacing the file whole, so whatever moment the
-// kill strikes, the file is the one some complete key write left: the first
-// keys from the round under way and the rest from the round before, with
-// every foreign line, its permissions kept, never empty and never torn.
+// Saves killed at a random moment, and saves of two programs at once. A child
+// process saves the settings over and over, each round with values of its
+// own, and is killed with SIGKILL. A save replaces the file whole with every
+// key at once, so whatever moment the kill strikes, the file is the one a
+// complete save left, with every foreign line and its permissions kept. A
+// file of two hard links is rewritten in place instead (a rename would split
+// it); a kill there leaves one complete save too, at most followed by the
+// blanks that stand in for a shorter content's cut-off tail.
 #include <csignal>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +32,7 @@ public:
     void SetRound(int round)
     {
         m_round = round;
-        m_fileInfo.name = QStringLiteral("F%1").arg(round);
+        m_fileInfo.name = QStringLiteral("F%1").arg(round) + QString(round % 4 * 9, u'x');
         m_fileInfo.height = round + 10;
         m_fileInfo.color = quint32(round);
         m_fileInfo.bold = m_fileInfo.italic = round % 2 != 0;
@@ -100,7 +103,7 @@ QByteArray valueOf(int key, int round)
     const QByteArray flag = round % 2 != 0 ? "1" : "0";
     switch (key) {
     case 5:
-        return "F" + QByteArray::number(round);
+        return "F" + QByteArray::number(round) + QByteArray(round % 4 * 9, 'x');
     case 10:
         return "D" + QByteArray::number(round);
     case 6:
@@ -117,15 +120,14 @@ QByteArray valueOf(int key, int round)
     }
 }
 
-// The file after the first `written` keys of `round` were saved over a
-// complete save of the round before.
-QByteArray fileAt(int round, int written)
+// The file after a complete save of round.
+QByteArray fileAt(int round)
 {
     QByteArray text;
     for (const Line& line : Layout) {
         text += line.text;
         if (line.key >= 0)
-            text += valueOf(line.key, line.key < written ? round : round - 1);
+            text += valueOf(line.key, round);
         text += '\n';
     }
     return text;
@@ -137,36 +139,63 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-// Which state the file is in: {round, keys written}, or {-1, -1}.
-QPair<int, int> stateOf(const QByteArray& text)
+// The round whose complete save the file is (followed by nothing but
+// blanks where `padding` allows them), or -1.
+int roundOf(const QByteArray& text, bool padding = false)
 {
     const qsizetype left = text.indexOf("\nLeft=");
     if (left < 0)
-        return { -1, -1 };
-    const int leftRound = text.mid(left + 6, text.indexOf('\n', left + 1) - left - 6).toInt();
-    for (const int round : { leftRound, leftRound + 1 }) {
-        for (int written = 0; written <= KeyCount; ++written) {
-            if (round >= 1 && text == fileAt(round, written))
-                return { round, written };
-        }
-    }
-    return { -1, -1 };
+        return -1;
+    const int round = text.mid(left + 6, text.indexOf('\n', left + 1) - left - 6).toInt();
+    const QByteArray whole = fileAt(round);
+    if (round < 0 || !text.startsWith(whole))
+        return -1;
+    const QByteArray rest = text.sliced(whole.size());
+    if (!rest.isEmpty() && (!padding || rest.count(' ') != rest.size()))
+        return -1;
+    return round;
 }
 
-// The child's life: save round after round until it is killed, telling the
-// parent once it is about to begin.
-[[noreturn]] void saveForever(int ready)
+// A child's life: save rounds from `first` on, until `last` or until it is
+// killed, telling the parent once it is about to begin.
+[[noreturn]] void saveRounds(int ready, int first, int last)
 {
     RoundWindow window;
     const char go = 'g';
     if (::write(ready, &go, 1) != 1)
         ::_exit(3);
     ::close(ready);
-    for (int round = 1;; ++round) {
+    for (int round = first; round <= last; ++round) {
         window.SetRound(round);
         if (!SaveSettings(window))
             ::_exit(2);
     }
+    ::_exit(0);
+}
+
+// Starts a child saving rounds and waits until it begins.
+pid_t startSaver(int first, int last)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        saveRounds(pipeEnds[1], first, last);
+    }
+    ::close(pipeEnds[1]);
+    char go = 0;
+    const ssize_t got = child > 0 ? ::read(pipeEnds[0], &go, 1) : 0;
+    ::close(pipeEnds[0]);
+    return got == 1 ? child : -1;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info { };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
 }
 
 } // namespace
@@ -174,38 +203,44 @@ QPair<int, int> stateOf(const QByteArray& text)
 class TestSaveKill : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void killedSaveLeavesAWholeFile_data()
+    {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::addColumn<int>("kills");
+        QTest::newRow("replaced") << false << 40;
+        // Kills strike rarely in the short write itself, so more of them.
+        QTest::newRow("in place, two hard links") << true << 150;
+    }
     void killedSaveLeavesAWholeFile()
     {
+        QFETCH(bool, hardLinked);
+        QFETCH(int, kills);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString iniPath = dir.path() + QStringLiteral("/stampkin.ini");
+        const QString linkPath = dir.path() + QStringLiteral("/shared.ini");
         SetIniFileName(iniPath);
         // A fixed seed: the moments vary from kill to kill, not from run to run.
         QRandomGenerator random(20240611);
-        int midSave = 0;
-        const int kills = 40;
+        int saved = 0;
+        int padded = 0;
         for (int kill = 0; kill < kills; ++kill) {
             {
                 QFile file(iniPath);
                 QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                file.write(fileAt(1, 0));
+                file.write(fileAt(0));
             }
             QCOMPARE(::chmod(QFile::encodeName(iniPath).constData(), 0640), 0);
+            if (hardLinked && kill == 0)
+                QVERIFY(QFile::exists(linkPath)
+                    || ::link(QFile::encodeName(iniPath).constData(),
+                           QFile::encodeName(linkPath).constData())
+                        == 0);
+            const ino_t inode = statOf(iniPath).st_ino;
 
-            int pipeEnds[2];
-            QCOMPARE(::pipe2(pipeEnds, O_CLOEXEC), 0);
-            const pid_t child = ::fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                ::close(pipeEnds[0]);
-                saveForever(pipeEnds[1]);
-            }
-            ::close(pipeEnds[1]);
-            char go = 0;
-            const ssize_t got = ::read(pipeEnds[0], &go, 1);
-            ::close(pipeEnds[0]);
-            if (got == 1)
-                ::usleep(useconds_t(random.bounded(0, 20000)));
+            const pid_t child = startSaver(1, std::numeric_limits<int>::max());
+            QVERIFY(child > 0);
+            ::usleep(useconds_t(random.bounded(0, 20000)));
             ::kill(child, SIGKILL);
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
@@ -214,29 +249,99 @@ private Q_SLOTS:
                 qPrintable(QString::number(status)));
 
             const QByteArray text = readAll(iniPath);
-            const QPair<int, int> state = stateOf(text);
-            QVERIFY2(state.first >= 1, text.constData());
-            if (state.second > 0 && state.second < KeyCount)
-                ++midSave;
-            struct stat info { };
-            QCOMPARE(::stat(QFile::encodeName(iniPath).constData(), &info), 0);
+            const int round = roundOf(text, hardLinked);
+            QVERIFY2(round >= 0, text.constData());
+            if (round > 0)
+                ++saved;
+            if (text.size() > fileAt(round).size())
+                ++padded;
+            const struct stat info = statOf(iniPath);
             QCOMPARE(info.st_mode & 07777, mode_t(0640));
+            if (hardLinked) {
+                QCOMPARE(info.st_ino, inode);
+                QCOMPARE(info.st_nlink, nlink_t(2));
+            }
         }
-        // The child saves without pause, so most kills strike inside a save;
-        // a child that died early or never saved would leave none there.
-        qInfo("%d of %d kills struck in the middle of a save", midSave, kills);
-        QVERIFY(midSave >= kills / 4);
+        // The child saves without pause; one that died early or never saved
+        // would leave the first file every time.
+        qInfo("%d of %d kills came after a save, %d struck before a cut", saved, kills, padded);
+        QVERIFY(saved >= kills / 4);
 
         // A file left by a kill takes a normal save again; a new file that a
         // killed save had not yet renamed is no settings file.
         RoundWindow window;
         window.SetRound(1000);
         QVERIFY(SaveSettings(window));
-        QCOMPARE(readAll(iniPath), fileAt(1000, KeyCount));
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        if (left.size() > 1)
-            qInfo("%lld unfinished new files of killed saves are left beside the settings file",
-                qlonglong(left.size() - 1));
+        QCOMPARE(readAll(iniPath), fileAt(1000));
+        if (hardLinked)
+            QCOMPARE(readAll(linkPath), fileAt(1000));
+        SetIniFileName(QString());
+    }
+
+    // Two programs saving at once: the last save of either stays whole. A
+    // replaced file shows a reader nothing but whole saves meanwhile; one of
+    // two hard links is rewritten in place under the file's lock, one
+    // program after the other (a reader may meet a rewrite half-way there).
+    void twoProgramsSavingAtOnce_data()
+    {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("in place, two hard links") << true;
+    }
+    void twoProgramsSavingAtOnce()
+    {
+        QFETCH(bool, hardLinked);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString iniPath = dir.path() + QStringLiteral("/stampkin.ini");
+        SetIniFileName(iniPath);
+        {
+            QFile file(iniPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fileAt(0));
+        }
+        const QString linkPath = dir.path() + QStringLiteral("/shared.ini");
+        if (hardLinked)
+            QCOMPARE(::link(QFile::encodeName(iniPath).constData(),
+                         QFile::encodeName(linkPath).constData()),
+                0);
+        const int rounds = 150;
+        const pid_t first = startSaver(1, rounds);
+        const pid_t second = startSaver(100001, 100000 + rounds);
+        QVERIFY(first > 0 && second > 0);
+        int reads = 0;
+        int firstSeen = 0;
+        int secondSeen = 0;
+        int ended = 0;
+        while (ended < 2) {
+            const QByteArray text = readAll(iniPath);
+            const int round = roundOf(text);
+            QVERIFY2(round >= 0 || hardLinked, text.constData());
+            ++reads;
+            if (round > 100000)
+                ++secondSeen;
+            else if (round > 0)
+                ++firstSeen;
+            for (const pid_t child : { first, second }) {
+                int status = 0;
+                if (::waitpid(child, &status, WNOHANG) == child) {
+                    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                        qPrintable(QString::number(status)));
+                    ++ended;
+                }
+            }
+        }
+        qInfo("%d reads during the saves: %d saves of the first program seen, %d of the second",
+            reads, firstSeen, secondSeen);
+        const QByteArray text = readAll(iniPath);
+        const int last = roundOf(text);
+        QVERIFY2(last == rounds || last == 100000 + rounds, text.constData());
+        QStringList files { QStringLiteral("stampkin.ini") };
+        if (hardLinked) {
+            QCOMPARE(statOf(iniPath).st_nlink, nlink_t(2));
+            files.prepend(QStringLiteral("shared.ini"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
         SetIniFileName(QString());
     }
 };

@@ -2,6 +2,10 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -616,11 +620,12 @@ private Q_SLOTS:
                 throw std::length_error("no room");
             throw 42;
         };
+        const QByteArray before = "[Position]\nLeft=1\n";
+        writeBytes(m_files.ini, before);
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QVERIFY(!SaveSettings(window));
         QCOMPARE(ShownMessages(), QStringList { message });
-        QCOMPARE(readBytes(m_files.ini),
-            QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
+        QCOMPARE(readBytes(m_files.ini), before);
     }
 
     // A full disk, for real: a small tmpfs filled up. Through the new file
@@ -681,17 +686,51 @@ private Q_SLOTS:
             QStringList { QStringLiteral("stampkin.ini") });
     }
 
-    // Writing stops at the failing key: the keys before it stay written,
-    // the rest are not tried.
-    void saveStopsAtTheFailingKey()
+    // A save is one replace of the file: when it fails, no key of it is
+    // written, not even those before the point where the file turned
+    // read-only.
+    void failedSaveLeavesTheFileAsItWas()
     {
+        const QByteArray before = "[Position]\nLeft=1\n[Options]\nCalendar=1\n";
+        writeBytes(m_files.ini, before);
         FakeWindow window;
         window.onFileInfoFont = [this] { QFile::setPermissions(m_files.ini, QFile::ReadOwner); };
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         QVERIFY(!SaveSettings(window));
-        QCOMPARE(readBytes(m_files.ini),
-            QByteArray("[Position]\nLeft=120\nTop=80\nWidth=641\nHeight=482\nDirWidth=260\n"));
+        QCOMPARE(readBytes(m_files.ini), before);
         QCOMPARE(ShownMessages().size(), 1);
+    }
+
+    // A close that changes nothing writes nothing: the file keeps its inode,
+    // its modification time and its change time (which any write, chmod or
+    // rename of it would move). A change of one value is one replace.
+    void unchangedSaveWritesNothing()
+    {
+        FakeWindow window;
+        QVERIFY(SaveSettings(window));
+        const QByteArray path = QFile::encodeName(m_files.ini);
+        const struct timespec long_ago[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        QCOMPARE(::utimensat(AT_FDCWD, path.constData(), long_ago, 0), 0);
+        struct stat before { };
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        // Any write now would give the file a later change time.
+        QTest::qSleep(20);
+
+        QVERIFY(SaveSettings(window));
+        struct stat after { };
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+
+        window.dirWidth = 261;
+        QVERIFY(SaveSettings(window));
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        FakeWindow loaded;
+        LoadSettings(loaded);
+        QCOMPARE(loaded.dirWidth, 261);
     }
 
     // A run that never loaded has no settings path: nothing is written and

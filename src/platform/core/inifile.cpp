@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/core/inifile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,8 +50,27 @@ QString decodeUtf8(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool sameName(QByteArrayView stored, const QString& wanted)
 {
+    // ASCII names, as the program's own are, compare without decoding.
+    const bool storedAscii
+        = std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; });
+    const bool wantedAscii
+        = std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (storedAscii && wantedAscii) {
+        if (stored.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (lowerAscii(stored[i]) != lowerAscii(char(wanted[i].unicode())))
+                return false;
+        }
+        return true;
+    }
     return decodeUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
@@ -148,6 +171,23 @@ QString limitLength(QString value)
     return value;
 }
 
+// The whole content of an open file, read from its start.
+std::optional<QByteArray> readWhole(int fd)
+{
+    QByteArray content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(content.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return content;
+        content.append(buffer, got);
+    }
+}
+
 // Reads the file when it is a regular file that can be read; a FIFO or a
 // device at the path is never waited for, so that no read can block.
 std::optional<QByteArray> readRegularFile(const QByteArray& path)
@@ -157,22 +197,8 @@ std::optional<QByteArray> readRegularFile(const QByteArray& path)
         return std::nullopt;
     std::optional<QByteArray> content;
     struct stat status { };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        content.emplace();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                content.reset();
-                break;
-            }
-            if (got == 0)
-                break;
-            content->append(buffer, got);
-        }
-    }
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        content = readWhole(fd);
     ::close(fd);
     return content;
 }
@@ -266,25 +292,29 @@ void removeLeftovers(const QByteArray& folder, const QByteArray& baseName)
     ::closedir(dir);
 }
 
-// Makes the new file; -1 (with errno) when the folder takes none.
-int createTemporary(const QByteArray& folder, const QByteArray& baseName, QByteArray& path)
+// Makes the new file; -1 (with errno) when the folder takes none. A file
+// made from scratch gets the umask's mode, as any new file; one that
+// replaces another is readable by its owner alone until it has been written
+// and given the old one's mode in takeOver.
+int createTemporary(
+    const QByteArray& folder, const QByteArray& baseName, mode_t mode, QByteArray& path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + '/' + temporaryPrefix(baseName) + QByteArray::number(::getpid()) + '-'
             + QByteArray::number(QRandomGenerator::global()->generate(), 36) + TemporarySuffix;
-        // A file made from scratch gets the umask's mode, as any new file; a
-        // rewritten one gets its old mode in takeOver.
         const int fd
-            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-// Gives the new file the old one's mode, owner and group. False when the
-// owner or group cannot be given (a user rewriting a file of a group of
-// another's, say): the file is then written in place, which keeps them.
+// Gives the new file the old one's mode, owner and group, once it has been
+// written: a write by a user who is not root clears the set-group-id bit of
+// a file. False when the owner or group cannot be given (a user rewriting a
+// file of a group of another's, say): the file is then written in place,
+// which keeps them.
 bool takeOver(int fd, const struct stat& old)
 {
     struct stat made { };
@@ -297,42 +327,101 @@ bool takeOver(int fd, const struct stat& old)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Rewrites the file in place, for a folder that takes no new file. The room
-// for a longer content is taken before any old byte is touched, so a full
-// disk leaves the file as it was; an error after that puts the old content
-// back as far as it can, and the write fails either way.
-bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QByteArray& old)
+// The keys of a write set on a content.
+using ContentEdit = std::function<QByteArray(QByteArray)>;
+
+// What stands in for a cut-off tail until the cut: a last line of blanks,
+// which a reader skips, after a line end where the text has none.
+QByteArray blanksAfter(const QByteArray& text, qsizetype count)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    QByteArray blanks(count, ' ');
+    if (count > 0 && !text.endsWith('\n'))
+        blanks[0] = '\n';
+    return blanks;
+}
+
+// How long an in-place rewrite waits for another program's to end.
+constexpr int InPlaceLockWaitMs = 2000;
+
+// Takes the file's lock for a rewrite in place, so that two programs
+// rewriting it at once (a hard-linked file, say) do so one after the other.
+// False when another holds it for longer than a save takes.
+bool lockForRewrite(int fd)
+{
+    for (int waited = 0;; waited += 10) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= InPlaceLockWaitMs)
+            return false;
+        ::usleep(10000);
+    }
+}
+
+// Rewrites the file in place, for a file that the replace would split or
+// could not give its owner, or a folder that takes no new file. The keys are
+// set anew on the content the file holds once its lock is taken, so that a
+// save of another program that came in between is built on, not undone. A
+// kill at any moment leaves the old content or the new one, at most
+// followed by blanks that a reader skips:
+// - a longer content first takes its room beyond the file's end, without
+//   moving the end (or, where the file system cannot reserve room, with
+//   blanks after the old content), so that a full disk leaves the old file;
+// - then one write turns the old content into the new one from the first
+//   byte where they differ. A shorter content is padded with blanks to the
+//   old length, so that no byte of the old tail outlives the write. One
+//   write within a page is never cut short by a signal;
+// - then, for a shorter content, the padding is cut off, after the new
+//   content is on disk.
+// An error after the first change puts the old content back as far as it
+// can, and the write fails either way.
+bool rewriteInPlace(const QByteArray& path, const ContentEdit& edit)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != old.size()) {
+    std::optional<QByteArray> current;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && lockForRewrite(fd))
+        current = readWhole(fd);
+    if (!current) {
         ::close(fd);
         return false;
     }
-    const off_t oldSize = off_t(old.size());
-    const off_t newSize = off_t(content.size());
-    if (newSize > oldSize) {
-        bool reserved = ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0;
-        if (!reserved && (errno == EOPNOTSUPP || errno == ENOSYS)) {
-            // Without fallocate the new tail itself takes the room.
-            reserved = writeAllAt(fd, QByteArrayView(content).sliced(oldSize), oldSize);
-        }
+    const QByteArray old = *std::move(current);
+    const QByteArray content = edit(old);
+    if (content == old)
+        return ::close(fd) == 0;
+    const qsizetype oldSize = old.size();
+    const qsizetype newSize = content.size();
+    if (newSize > oldSize
+        && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(oldSize), off_t(newSize - oldSize)) != 0) {
+        const bool reserved = (errno == EOPNOTSUPP || errno == ENOSYS)
+            && writeAllAt(fd, blanksAfter(old, newSize - oldSize), off_t(oldSize));
         if (!reserved) {
-            (void)::ftruncate(fd, oldSize);
+            (void)::ftruncate(fd, off_t(oldSize));
             ::close(fd);
             return false;
         }
     }
-    const bool written = writeAllAt(fd, content, 0)
-        && (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) && ::fsync(fd) == 0;
+    qsizetype same = 0;
+    while (same < oldSize && same < newSize && content[same] == old[same])
+        ++same;
+    const QByteArray change
+        = content.sliced(same) + blanksAfter(content, qMax<qsizetype>(0, oldSize - newSize));
+    const bool written = writeAllAt(fd, change, off_t(same))
+        && (newSize >= oldSize || (::fdatasync(fd) == 0 && ::ftruncate(fd, off_t(newSize)) == 0))
+        && ::fsync(fd) == 0;
     if (!written) {
         writeAllAt(fd, old, 0);
-        (void)::ftruncate(fd, oldSize);
+        (void)::ftruncate(fd, off_t(oldSize));
         ::fsync(fd);
     }
-    // Linux closes the descriptor even when close reports an error.
+    // A write by a user who is not root clears the set-group-id bit; its
+    // owner may put it back.
+    if (struct stat after {}; ::fstat(fd, &after) == 0 && after.st_mode != status.st_mode)
+        (void)::fchmod(fd, status.st_mode & 07777);
+    // Linux closes the descriptor (and so lets go of its lock) even when
+    // close reports an error.
     return ::close(fd) == 0 && written;
 }
 
@@ -342,29 +431,37 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& content, const QBy
 // file as it was. QSaveFile is not used: in Qt 6.4 its commit() renames a
 // short file over the old one after a failed flush.
 void replaceFile(const QString& fileName, const QByteArray& path, const QByteArray& content,
-    const QByteArray& old, const std::optional<struct stat>& oldStatus)
+    const std::optional<struct stat>& oldStatus, const ContentEdit& edit)
 {
+    // A rename would split a file of several names: the others would keep
+    // the old content.
+    if (oldStatus && oldStatus->st_nlink > 1) {
+        if (rewriteInPlace(path, edit))
+            return;
+        raiseUnableToWrite(fileName);
+    }
     const QByteArray folder = FolderOfLocalPath(path);
     const QByteArray baseName = baseNameOf(path);
     removeLeftovers(folder, baseName);
 
     QByteArray temporary;
-    const int fd = createTemporary(folder, baseName, temporary);
+    const int fd = createTemporary(folder, baseName, oldStatus ? 0600 : 0666, temporary);
     if (fd < 0) {
         // A folder that takes no new file may still hold a writable file.
-        if (oldStatus && rewriteInPlace(path, content, old))
+        if (oldStatus && rewriteInPlace(path, edit))
             return;
         raiseUnableToWrite(fileName);
     }
-    if (oldStatus && !takeOver(fd, *oldStatus)) {
+    const bool written = writeAllAt(fd, content, 0);
+    if (written && oldStatus && !takeOver(fd, *oldStatus)) {
         ::close(fd);
         ::unlink(temporary.constData());
-        if (rewriteInPlace(path, content, old))
+        if (rewriteInPlace(path, edit))
             return;
         raiseUnableToWrite(fileName);
     }
-    const bool written = writeAllAt(fd, content, 0) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0) {
+    const bool synced = written && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         raiseUnableToWrite(fileName);
     }
@@ -399,6 +496,87 @@ int hexDigit(QChar c)
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return -1;
+}
+
+void setKey(QByteArray& content, const IniKeyWrite& write)
+{
+    const KeyPlace place = findKey(content, write.section, write.key);
+    const QByteArray encoded = encodeValue(write.value);
+    if (place.keyFound) {
+        content.replace(place.valueBegin, place.valueEnd - place.valueBegin, encoded);
+        return;
+    }
+    const QByteArray lineBreak = lineBreakOf(content);
+    const QByteArray keyLine = write.key.toUtf8() + '=' + encoded + lineBreak;
+    if (place.sectionFound) {
+        const qsizetype before = content.size();
+        endLastLine(content, place.sectionEnd, lineBreak);
+        content.insert(place.sectionEnd + (content.size() - before), keyLine);
+    } else {
+        endLastLine(content, content.size(), lineBreak);
+        content += '[' + write.section.toUtf8() + ']' + lineBreak + keyLine;
+    }
+}
+
+// A last line of blanks without a line end holds nothing for a reader: it is
+// what an in-place rewrite killed before its cut leaves, and goes at the
+// next write.
+void dropBlankLastLine(QByteArray& content)
+{
+    qsizetype end = content.size();
+    while (end > 0 && content[end - 1] == ' ')
+        --end;
+    if (end < content.size() && end > 0 && content[end - 1] == '\n')
+        content.truncate(end);
+}
+
+enum class IfUnchanged { Write, Skip };
+
+// Sets the keys in order on the file's content as it is now, and writes the
+// result in one replace: the same bytes as one write per key would leave.
+void writeKeys(
+    const QString& fileName, const std::vector<IniKeyWrite>& writes, IfUnchanged unchanged)
+{
+    const ContentEdit edit = [&writes](QByteArray content) {
+        dropBlankLastLine(content);
+        for (const IniKeyWrite& write : writes)
+            setKey(content, write);
+        return content;
+    };
+    // A file that already holds every value is not opened for writing at
+    // all, and costs no more than its reading.
+    if (unchanged == IfUnchanged::Skip) {
+        if (const std::optional<QByteArray> current = readRegularFile(EncodeLocalPath(fileName));
+            current && edit(*current) == *current)
+            return;
+    }
+
+    const QByteArray path = targetPath(EncodeLocalPath(fileName));
+    std::optional<struct stat> oldStatus;
+    std::optional<QByteArray> old;
+    if (struct stat status {}; ::stat(path.constData(), &status) == 0) {
+        oldStatus = status;
+        if (S_ISREG(status.st_mode))
+            old = readRegularFile(path);
+    } else if (errno != ENOENT) {
+        raiseUnableToWrite(fileName);
+    }
+    const QByteArray content = edit(old.value_or(QByteArray()));
+    if (unchanged == IfUnchanged::Skip && old && content == *old)
+        return;
+
+    if (oldStatus) {
+        // A file without any write permission bit is marked read-only and
+        // stays as it is, even for root; otherwise the user must be allowed
+        // to write it, since the rename over it would ignore its own rights.
+        // A file that could not be read is never rewritten from nothing.
+        if (!old || (oldStatus->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(path.constData(), W_OK) != 0)
+            raiseUnableToWrite(fileName);
+    } else if (!makeFolders(FolderOfLocalPath(path))) {
+        raiseUnableToWrite(fileName);
+    }
+    replaceFile(fileName, path, content, oldStatus, edit);
 }
 
 } // namespace
@@ -437,43 +615,7 @@ bool TIniFile::ReadIniBool(const QString& section, const QString& key, bool defa
 void TIniFile::WriteIniString(
     const QString& section, const QString& key, const QString& value) const
 {
-    const QByteArray path = targetPath(EncodeLocalPath(m_fileName));
-    std::optional<struct stat> oldStatus;
-    QByteArray old;
-    if (struct stat status { }; ::stat(path.constData(), &status) == 0) {
-        // A file without any write permission bit is marked read-only and
-        // stays as it is, even for root; otherwise the user must be allowed
-        // to write it, since the rename over it would ignore its own rights.
-        if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
-            || ::access(path.constData(), W_OK) != 0)
-            raiseUnableToWrite(m_fileName);
-        std::optional<QByteArray> content = readRegularFile(path);
-        if (!content)
-            raiseUnableToWrite(m_fileName);
-        old = *std::move(content);
-        oldStatus = status;
-    } else if (errno != ENOENT || !makeFolders(FolderOfLocalPath(path))) {
-        raiseUnableToWrite(m_fileName);
-    }
-
-    QByteArray content = old;
-    const KeyPlace place = findKey(content, section, key);
-    const QByteArray encoded = encodeValue(value);
-    if (place.keyFound) {
-        content.replace(place.valueBegin, place.valueEnd - place.valueBegin, encoded);
-    } else {
-        const QByteArray lineBreak = lineBreakOf(content);
-        const QByteArray keyLine = key.toUtf8() + '=' + encoded + lineBreak;
-        if (place.sectionFound) {
-            const qsizetype before = content.size();
-            endLastLine(content, place.sectionEnd, lineBreak);
-            content.insert(place.sectionEnd + (content.size() - before), keyLine);
-        } else {
-            endLastLine(content, content.size(), lineBreak);
-            content += '[' + section.toUtf8() + ']' + lineBreak + keyLine;
-        }
-    }
-    replaceFile(m_fileName, path, content, old, oldStatus);
+    writeKeys(m_fileName, { { section, key, value } }, IfUnchanged::Write);
 }
 
 void TIniFile::WriteIniInteger(const QString& section, const QString& key, int value) const
@@ -484,6 +626,32 @@ void TIniFile::WriteIniInteger(const QString& section, const QString& key, int v
 void TIniFile::WriteIniBool(const QString& section, const QString& key, bool value) const
 {
     WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TIniFileBatch::TIniFileBatch(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+void TIniFileBatch::WriteIniString(const QString& section, const QString& key, const QString& value)
+{
+    m_writes.push_back({ section, key, value });
+}
+
+void TIniFileBatch::WriteIniInteger(const QString& section, const QString& key, int value)
+{
+    WriteIniString(section, key, QString::number(value));
+}
+
+void TIniFileBatch::WriteIniBool(const QString& section, const QString& key, bool value)
+{
+    WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFileBatch::Commit()
+{
+    writeKeys(m_fileName, m_writes, IfUnchanged::Skip);
+    m_writes.clear();
 }
 
 std::optional<qint32> ParseIniInteger(QStringView source)

@@ -2,22 +2,27 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QtGlobal>
 
-// The settings file: a plain INI file read and written one key at a time.
+// The settings file: a plain INI file read one key at a time, and written one
+// key at a time (TIniFile) or a batch of keys at once (TIniFileBatch).
 //
 // A TIniFile holds only its path. Every operation goes to the file anew, so
 // creating one never touches the disk and a missing or unreadable file simply
 // reads as empty. Each write replaces the file whole and atomically (a new file
 // beside it, synced, renamed over the old one with the old one's mode, owner
-// and group), or, where the folder takes no new file, rewrites it in place
-// with its room taken first. Any write error leaves the old file byte for
-// byte. A write keeps every line it does not set byte for byte: other
-// sections, other keys, comments, blank lines, line ends and bytes that are
-// not valid UTF-8. The path is a local path (localpath.h): a folder whose
-// name is not UTF-8 works like any other.
+// and group), or rewrites it in place with its room taken first where a new
+// file would split the file's hard links, could not be given its owner or
+// group, or cannot be made in the folder. Any write error leaves the old file
+// byte for byte. A write keeps every line it does not set byte for byte:
+// other sections, other keys, comments, blank lines, line ends and bytes that
+// are not valid UTF-8; only a last line of blanks without a line end goes (a
+// kill during an in-place rewrite leaves the old content or the new one, at
+// most followed by such a line). The path is a local path (localpath.h): a
+// folder whose name is not UTF-8 works like any other.
 //
 // The format as this reader sees it:
 // - A line whose first non-blank character is "[" starts a section; its name
@@ -57,6 +62,37 @@ public:
 
 private:
     QString m_fileName;
+};
+
+// One key to set, as a batch collects it.
+struct IniKeyWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Writes to the settings file collected and made at once: Commit sets the
+// keys in the order written, on the file as it is then, and replaces the
+// file once, with byte for byte what one TIniFile write per key would have
+// left. A file that already holds every value is not written at all (not
+// even opened for writing). An error raises as TIniFile's writes do and
+// leaves the file as it was: no key of the batch is written then.
+class TIniFileBatch {
+public:
+    explicit TIniFileBatch(QString fileName);
+
+    const QString& FileName() const noexcept { return m_fileName; }
+
+    void WriteIniString(const QString& section, const QString& key, const QString& value);
+    void WriteIniInteger(const QString& section, const QString& key, int value);
+    void WriteIniBool(const QString& section, const QString& key, bool value);
+
+    // Makes the collected writes and forgets them.
+    void Commit();
+
+private:
+    QString m_fileName;
+    std::vector<IniKeyWrite> m_writes;
 };
 
 // A value read from the file is cut to this many characters.

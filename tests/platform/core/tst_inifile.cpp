@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <functional>
+
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "platform/core/exceptions.h"
@@ -22,6 +30,90 @@ QString writeError(
         return error.Message();
     }
     return {};
+}
+
+// One system call of a trace: its name, its arguments as strace shows
+// them, and its result.
+struct TracedCall {
+    QString name;
+    QString arguments;
+    long result = -1;
+};
+
+// The system calls of one batch save made by the helper under strace.
+QList<TracedCall> traceSave(const QString& iniPath, const QString& value, bool* saved)
+{
+    QList<TracedCall> calls;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return calls;
+    QTemporaryDir logFolder;
+    const QString log = logFolder.filePath(QStringLiteral("trace"));
+    QProcess process;
+    // A sanitized build's leak check does not work under ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.start(strace,
+        { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+            QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat2,ftruncate,pwrite64"),
+            QStringLiteral(INIFILE_SAVE_HELPER), iniPath, value });
+    *saved = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    static const QRegularExpression callLine(
+        QStringLiteral("^(?:\\d+ +)?(\\w+)\\((.*)\\) += (-?\\d+)"));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch match = callLine.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            calls.append({ match.captured(1), match.captured(2), match.captured(3).toLong() });
+    }
+    return calls;
+}
+
+// The first call at or after `from` named `name` whose arguments start
+// with `start` (the closing parenthesis counting, so that "3)" is the first
+// argument 3 and nothing after it); -1 when there is none.
+qsizetype findCall(
+    const QList<TracedCall>& calls, qsizetype from, const QString& name, const QString& start)
+{
+    for (qsizetype i = from; i < calls.size(); ++i) {
+        if (calls[i].name == name && (calls[i].arguments + u')').startsWith(start))
+            return i;
+    }
+    return -1;
+}
+
+// Runs a write as another user in a forked child: its own uid, its primary
+// group first in `groups`, the others as its supplementary groups. True when
+// the write raised nothing.
+bool writeAsUser(uid_t user, const QList<gid_t>& groups, const std::function<void()>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(size_t(groups.size()), groups.constData()) != 0
+            || ::setgid(groups.front()) != 0 || ::setuid(user) != 0)
+            ::_exit(3);
+        try {
+            write();
+        } catch (const Exception&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat status { };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
 }
 
 } // namespace
@@ -100,8 +192,9 @@ private Q_SLOTS:
         QTest::newRow("letter case") << QByteArray("[FONT]\nname=Arial\n") << "Arial";
         QTest::newRow("byte-order mark before the file")
             << QByteArray("\xEF\xBB\xBF[Font]\nName=Arial\n") << "Arial";
-        QTest::newRow("value starting with U+FEFF")
-            << QByteArray("[Font]\nName=\xEF\xBB\xBF" "Arial\n") << QStringLiteral("\uFEFFArial");
+        QTest::newRow("value starting with U+FEFF") << QByteArray("[Font]\nName=\xEF\xBB\xBF"
+                                                                  "Arial\n")
+                                                    << QStringLiteral("\uFEFFArial");
         QTest::newRow("quoted") << QByteArray("[Font]\nName=\"  Arial \"\n") << "  Arial ";
         QTest::newRow("CRLF") << QByteArray("[Font]\r\nName=Arial\r\n") << "Arial";
         QTest::newRow("no final line break") << QByteArray("[Font]\nName=Arial") << "Arial";
@@ -211,6 +304,13 @@ private Q_SLOTS:
             << false << QByteArray() << "\"Arial\"" << QByteArray("[Font]\nName=\"\"Arial\"\"\n");
         QTest::newRow("empty value")
             << true << QByteArray("[Font]\nName=Old\n") << "" << QByteArray("[Font]\nName=\n");
+        // What an in-place rewrite killed before its cut leaves.
+        QTest::newRow("last line of blanks dropped")
+            << true << QByteArray("[Font]\nName=Old\n   ") << "Arial"
+            << QByteArray("[Font]\nName=Arial\n");
+        QTest::newRow("blanks ending a line kept")
+            << true << QByteArray("[Other]\nx=1   ") << "Arial"
+            << QByteArray("[Other]\nx=1   \n[Font]\nName=Arial\n");
     }
     void write()
     {
@@ -236,6 +336,68 @@ private Q_SLOTS:
             QCOMPARE(ini.ReadIniString(section, name, QStringLiteral("<none>")),
                 TIniFile(beforeFile).ReadIniString(section, name, QStringLiteral("<none>")));
         }
+    }
+
+    // A batch leaves byte for byte what the same writes one key at a time
+    // leave, whatever the file held: the fifteen keys of a save, in its
+    // order, over files of every shape the writer meets.
+    void batchEqualsKeyByKey_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no file") << false << QByteArray();
+        QTest::newRow("empty file") << true << QByteArray();
+        QTest::newRow("a whole save")
+            << true
+            << QByteArray("[Position]\nLeft=1\nTop=2\nWidth=3\nHeight=4\nDirWidth=5\n"
+                          "[FileInfoFont]\nName=A\nSize=6\nColor=7\nBold=0\nItalic=0\n"
+                          "[DateTimeFont]\nName=B\nSize=8\nBold=1\nItalic=1\n"
+                          "[Options]\nCalendar=0\n");
+        QTest::newRow("foreign lines, other case, sections apart")
+            << true
+            << QByteArray("; kept\n[Recent]\nFile1=/tmp/a\xff.txt\n\n[position]\nLEFT = 5\n"
+                          "Mine=1\n\n# fonts\n[Options]\ncalendar=0\nOther=x");
+        QTest::newRow("CRLF, last line a lone CR")
+            << true << QByteArray("[Position]\r\nTop=9\r\n[Options]\r\nx=1\r");
+        QTest::newRow("a section twice")
+            << true << QByteArray("[DateTimeFont]\nSize=1\n[Other]\n[DATETIMEFONT]\nName=Old\n");
+        QTest::newRow("junk") << true << randomBytes(3000, 77) + "\n";
+    }
+    void batchEqualsKeyByKey()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, before);
+        const QList<IniKeyWrite> writes = {
+            { "Position", "Left", "-120" },
+            { "Position", "Top", "80" },
+            { "Position", "Width", "641" },
+            { "Position", "Height", "482" },
+            { "Position", "DirWidth", "260" },
+            { "FileInfoFont", "Name", " DejaVu Sans " },
+            { "FileInfoFont", "Size", "10" },
+            { "FileInfoFont", "Color", "-2147483640" },
+            { "FileInfoFont", "Bold", "1" },
+            { "FileInfoFont", "Italic", "0" },
+            { "DateTimeFont", "Name", "Caf\u00e9 Mono" },
+            { "DateTimeFont", "Size", "12" },
+            { "DateTimeFont", "Bold", "0" },
+            { "DateTimeFont", "Italic", "1" },
+            { "Options", "Calendar", "1" },
+        };
+        const QString oneByOne = m_files.dir.filePath(QStringLiteral("one-by-one.ini"));
+        if (exists) {
+            writeBytes(m_files.ini, before);
+            writeBytes(oneByOne, before);
+        }
+        const TIniFile keyByKey(oneByOne);
+        TIniFileBatch batch(m_files.ini);
+        for (const IniKeyWrite& write : writes) {
+            keyByKey.WriteIniString(write.section, write.key, write.value);
+            batch.WriteIniString(write.section, write.key, write.value);
+        }
+        QVERIFY(!exists || readBytes(m_files.ini) == before); // nothing before the commit
+        batch.Commit();
+        QCOMPARE(readBytes(m_files.ini), readBytes(oneByOne));
     }
 
     void writeKinds()
@@ -326,23 +488,194 @@ private Q_SLOTS:
     }
 
     // Root rewriting a user's file gives it back to the user: the new file
-    // takes the old one's owner, group and mode.
+    // takes the old one's owner, group and mode, set-id and sticky bits
+    // included (a change of owner would clear the set-id bits of an
+    // executable file, so the mode is given after it).
+    void rewriteKeepsOwnerGroupAndMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("plain") << 0604;
+        QTest::newRow("set-id and sticky, executable") << 07755;
+    }
     void rewriteKeepsOwnerGroupAndMode()
     {
+        QFETCH(int, mode);
         if (!isRoot())
             QSKIP("giving a file to another user needs root");
         writeBytes(m_files.ini, "[Font]\nName=Old\n");
         const QByteArray path = QFile::encodeName(m_files.ini);
         QCOMPARE(::chown(path.constData(), 4321, 4322), 0);
-        QCOMPARE(::chmod(path.constData(), 0604), 0);
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        const ino_t inode = statOf(m_files.ini).st_ino;
         TIniFile(m_files.ini)
             .WriteIniString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
-        struct stat status { };
-        QCOMPARE(::stat(path.constData(), &status), 0);
+        const struct stat status = statOf(m_files.ini);
+        QVERIFY(status.st_ino != inode); // replaced, not written in place
         QCOMPARE(status.st_uid, uid_t(4321));
         QCOMPARE(status.st_gid, gid_t(4322));
-        QCOMPARE(status.st_mode & 07777, mode_t(0604));
+        QCOMPARE(status.st_mode & 07777, mode_t(mode));
         QCOMPARE(readBytes(m_files.ini), QByteArray("[Font]\nName=New\n"));
+    }
+
+    // Saved by an ordinary user (a forked child with its own uid and
+    // groups): the file keeps its owner, group and mode. Where the new file
+    // can be given them it replaces the old one; where it cannot (another
+    // user's file in a shared folder, or a group the user is not in) the
+    // file is written in place.
+    void savedByAUserKeepsOwnerAndGroup_data()
+    {
+        QTest::addColumn<uint>("owner");
+        QTest::addColumn<uint>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<uint>("saver");
+        QTest::addColumn<QList<gid_t>>("saverGroups");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("own file of a shared group, set-group-id")
+            << 4322u << 4400u << 02775 << 4322u << QList<gid_t> { 4322, 4400 } << true;
+        QTest::newRow("another's file of a shared group")
+            << 4321u << 4400u << 0664 << 4322u << QList<gid_t> { 4322, 4400 } << false;
+        QTest::newRow("own file of a group not the user's")
+            << 4321u << 4399u << 0664 << 4321u << QList<gid_t> { 4321 } << false;
+    }
+    void savedByAUserKeepsOwnerAndGroup()
+    {
+        QFETCH(uint, owner);
+        QFETCH(uint, group);
+        QFETCH(int, mode);
+        QFETCH(uint, saver);
+        QFETCH(QList<gid_t>, saverGroups);
+        QFETCH(bool, replaced);
+        if (!isRoot())
+            QSKIP("acting as other users needs root");
+        // A folder shared by the group, inside one that everyone may enter.
+        QCOMPARE(::chmod(QFile::encodeName(m_files.dir.path()).constData(), 0755), 0);
+        const QString folder = m_files.dir.filePath(QStringLiteral("shared"));
+        QVERIFY(m_files.dir.mkpath(folder));
+        const QByteArray folderPath = QFile::encodeName(folder);
+        QCOMPARE(::chown(folderPath.constData(), owner, group), 0);
+        QCOMPARE(::chmod(folderPath.constData(), 0775), 0);
+        const QString ini = folder + QStringLiteral("/stampkin.ini");
+        writeBytes(ini, "[Font]\nName=Old name\n");
+        const QByteArray path = QFile::encodeName(ini);
+        QCOMPARE(::chown(path.constData(), owner, group), 0);
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        const ino_t inode = statOf(ini).st_ino;
+
+        QVERIFY(writeAsUser(saver, saverGroups, [&] {
+            TIniFileBatch batch(ini);
+            batch.WriteIniString(
+                QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("New"));
+            batch.Commit();
+        }));
+        const struct stat status = statOf(ini);
+        QCOMPARE(readBytes(ini), QByteArray("[Font]\nName=New\n"));
+        QCOMPARE(status.st_uid, uid_t(owner));
+        QCOMPARE(status.st_gid, gid_t(group));
+        QCOMPARE(status.st_mode & 07777, mode_t(mode));
+        QCOMPARE(status.st_ino != inode, replaced);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("stampkin.ini") });
+    }
+
+    // The order of a save's system calls. Replaced: the new file is made
+    // exclusively, synced before its rename, and the folder synced after it;
+    // one sync of each, one rename. In place (a hard-linked file, a shorter
+    // content): the new bytes are on disk before the cut, and the file is
+    // synced after it. Unchanged: no open for writing, no sync, no rename.
+    void saveSystemCalls()
+    {
+        writeBytes(m_files.ini, "[S]\nA=old value\nB=old value\n");
+        bool saved = false;
+        QList<TracedCall> calls = traceSave(m_files.ini, QStringLiteral("new"), &saved);
+        QVERIFY2(!calls.isEmpty(), "strace gave no trace");
+        QVERIFY(saved);
+        QCOMPARE(readBytes(m_files.ini), QByteArray("[S]\nA=new\nB=new\n"));
+        const QString temporaryStart
+            = QLatin1Char('"') + m_files.dir.path() + QStringLiteral("/.stampkin.ini.");
+        const qsizetype create = findCall(
+            calls, 0, QStringLiteral("openat"), QStringLiteral("AT_FDCWD, ") + temporaryStart);
+        QVERIFY(create >= 0);
+        const QString flags = calls[create].arguments.section(QStringLiteral(", "), 2, 2);
+        QVERIFY2(
+            flags.contains(QLatin1String("O_CREAT")) && flags.contains(QLatin1String("O_EXCL")),
+            qPrintable(calls[create].arguments));
+        const QString fd = QString::number(calls[create].result);
+        const qsizetype sync = findCall(calls, create, QStringLiteral("fsync"), fd + u')');
+        const qsizetype rename = findCall(calls, create, QStringLiteral("rename"), temporaryStart);
+        QVERIFY(sync >= 0 && rename > sync);
+        QVERIFY(
+            calls[rename].arguments.endsWith(QLatin1Char('"') + m_files.ini + QLatin1Char('"')));
+        const qsizetype folderOpen = findCall(calls, rename, QStringLiteral("openat"),
+            QStringLiteral("AT_FDCWD, \"") + m_files.dir.path() + u'"');
+        QVERIFY(folderOpen > rename);
+        QVERIFY(findCall(calls, folderOpen, QStringLiteral("fsync"),
+                    QString::number(calls[folderOpen].result) + u')')
+            > folderOpen);
+        int syncs = 0;
+        int renames = 0;
+        for (const TracedCall& call : calls) {
+            syncs += call.name.contains(QLatin1String("sync"));
+            renames += call.name.startsWith(QLatin1String("rename"));
+        }
+        QCOMPARE(syncs, 2);
+        QCOMPARE(renames, 1);
+
+        // Unchanged.
+        calls = traceSave(m_files.ini, QStringLiteral("new"), &saved);
+        QVERIFY(saved && !calls.isEmpty());
+        for (const TracedCall& call : calls) {
+            QVERIFY2(!call.name.contains(QLatin1String("sync"))
+                    && !call.name.startsWith(QLatin1String("rename"))
+                    && !(call.name == QLatin1String("openat")
+                        && call.arguments.contains(m_files.dir.path())
+                        && (call.arguments.contains(QLatin1String("O_WRONLY"))
+                            || call.arguments.contains(QLatin1String("O_RDWR"))
+                            || call.arguments.contains(QLatin1String("O_CREAT")))),
+                qPrintable(call.name + u'(' + call.arguments + u')'));
+        }
+
+        // In place, shorter.
+        const QString link = m_files.dir.filePath(QStringLiteral("link.ini"));
+        QCOMPARE(
+            ::link(QFile::encodeName(m_files.ini).constData(), QFile::encodeName(link).constData()),
+            0);
+        calls = traceSave(m_files.ini, QStringLiteral("n"), &saved);
+        QVERIFY(saved && !calls.isEmpty());
+        QCOMPARE(readBytes(link), QByteArray("[S]\nA=n\nB=n\n"));
+        // The file is read first, then opened for writing.
+        const QString fileStart
+            = QStringLiteral("AT_FDCWD, \"") + m_files.ini + QStringLiteral("\", O_RDWR");
+        const qsizetype open = findCall(calls, 0, QStringLiteral("openat"), fileStart);
+        QVERIFY(open >= 0);
+        const QString fileFd = QString::number(calls[open].result);
+        const qsizetype write = findCall(calls, open, QStringLiteral("pwrite64"), fileFd + u',');
+        const qsizetype dataSync
+            = findCall(calls, write, QStringLiteral("fdatasync"), fileFd + u')');
+        const qsizetype cut = findCall(calls, dataSync, QStringLiteral("ftruncate"), fileFd + u',');
+        const qsizetype lastSync = findCall(calls, cut, QStringLiteral("fsync"), fileFd + u')');
+        QVERIFY2(write > open && dataSync > write && cut > dataSync && lastSync > cut,
+            qPrintable(
+                QStringLiteral("%1 %2 %3 %4").arg(write).arg(dataSync).arg(cut).arg(lastSync)));
+        QCOMPARE(findCall(calls, 0, QStringLiteral("rename"), QString()), -1);
+    }
+
+    // On a disk with no inode left the file is rewritten in place; a value
+    // made shorter leaves nothing of the old content's tail.
+    void inPlaceShorterOnAFullDisk()
+    {
+        const QString mountPoint = m_files.dir.filePath(QStringLiteral("disk"));
+        QVERIFY(m_files.dir.mkpath(mountPoint));
+        SmallFileSystem disk;
+        if (const QString reason = disk.Mount(mountPoint, 32, 16); !reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("full-disk save not tested: ") + reason));
+        const QString ini = mountPoint + QStringLiteral("/stampkin.ini");
+        writeBytes(ini, "[Font]\nName=" + QByteArray(300, 'o') + "\n; after\n[Other]\nx=1\n");
+        QVERIFY(disk.FillInodes());
+        TIniFileBatch batch(ini);
+        batch.WriteIniString(
+            QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("short"));
+        batch.Commit();
+        QCOMPARE(readBytes(ini), QByteArray("[Font]\nName=short\n; after\n[Other]\nx=1\n"));
     }
 
     // A save killed half-way leaves its new file behind; the next write

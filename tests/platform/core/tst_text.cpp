@@ -139,6 +139,10 @@ void TestText::displayName_data()
     QTest::newRow("other control") << QByteArray("a\x01") << "a\\x01";
     QTest::newRow("delete") << QByteArray("\x7F") << "\\x7F";
     QTest::newRow("C1 control") << QByteArray("\xC2\x85") << "\\xC2\\x85";
+    // The C1 controls' bounds: U+0080 and U+009F escaped, U+00A0 shown.
+    QTest::newRow("U+0080") << QByteArray("a\xC2\x80") << "a\\xC2\\x80";
+    QTest::newRow("U+009F") << QByteArray("\xC2\x9F") << "\\xC2\\x9F";
+    QTest::newRow("U+00A0") << QByteArray("\xC2\xA0") << QStringLiteral("\u00A0");
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << "\\xC0\\xAF";
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << "\\xED\\xA0\\x80";
     QTest::newRow("beyond Unicode") << QByteArray("\xF4\x90\x80\x80") << "\\xF4\\x90\\x80\\x80";

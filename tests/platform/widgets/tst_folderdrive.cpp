@@ -464,6 +464,8 @@ void TestFolderDrive::followsTheMountTable()
     QVERIFY(MakeFolder(card + "/photos"));
     m_dirList->SetDirectory(card + "/photos");
     QCOMPARE(m_drive->Drive(), card);
+    QVERIFY(m_drive->Drives().contains(card)); // listed at once, shown as the current one
+    QCOMPARE(m_drive->count(), int(m_drive->Drives().size()));
     QCOMPARE(m_drive->currentIndex(), int(m_drive->Drives().indexOf(card)));
 
     m_dirList->SetDirectory(m_start);

@@ -120,6 +120,30 @@ private Q_SLOTS:
         SetExceptionHandler(nullptr);
     }
 
+    // Only bold is stored, so a chosen weight from Semibold (600) up is bold:
+    // saved as Bold=1 and shown bold again when read back.
+    void weightCountsAsBold_data()
+    {
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("Light") << int(QFont::Light) << false;
+        QTest::newRow("Normal") << int(QFont::Normal) << false;
+        QTest::newRow("Medium (500)") << int(QFont::Medium) << false;
+        QTest::newRow("Semibold (600)") << int(QFont::DemiBold) << true;
+        QTest::newRow("Bold") << int(QFont::Bold) << true;
+        QTest::newRow("Black") << int(QFont::Black) << true;
+    }
+    void weightCountsAsBold()
+    {
+        QFETCH(int, weight);
+        QFETCH(bool, bold);
+        QFont chosen(QStringLiteral("DejaVu Sans"));
+        chosen.setWeight(QFont::Weight(weight));
+        QCOMPARE(IsBold(chosen), bold);
+        const TFontSpec stored { QStringLiteral("DejaVu Sans"), 13, clWindowText, IsBold(chosen) };
+        QCOMPARE(IsBold(ToQFont(stored)), bold);
+    }
+
     // Apply writes the choice into Font before the handler runs; Cancel
     // afterwards keeps what was applied.
     void applyThenCancel()
