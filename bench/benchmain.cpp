@@ -3,8 +3,9 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, close, photo-date) and prints one line for each. Exits 1 when a target
-// was missed, 2 when a benchmark could not run.
+// select-all, start-up, close, open-paths, photo-date) and prints one line
+// for each. Exits 1 when a target was missed, 2 when a benchmark could not
+// run.
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -75,6 +76,7 @@ int main(int argc, char* argv[])
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
         { "close", false, BenchClose },
+        { "open-paths", true, BenchOpenPaths },
         { "photo-date", false, BenchPhotoDate },
     };
     std::vector<const TBenchmark*> chosen;

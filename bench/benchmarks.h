@@ -25,5 +25,6 @@ bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
 bool BenchClose(const TBenchFolders& folders);
+bool BenchOpenPaths(const TBenchFolders& folders);
 // Makes its own photos on tmpfs.
 bool BenchPhotoDate(const TBenchFolders& folders);

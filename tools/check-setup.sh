@@ -41,7 +41,9 @@ programs=(
     clang++
     # The desktop tests: X11 with its window manager and tools, and a
     # headless Wayland compositor with its keys and pictures.
-    Xvfb openbox xdotool xprop xwininfo sway wtype grim
+    Xvfb openbox xdotool xprop xwininfo sway swaymsg wtype grim
+    # The compositor's own user, made once.
+    useradd
     # A small ext4 image mounted, the validators of the installed desktop
     # files, traced system calls, the oracle of the photo dates.
     mkfs.ext4 mount umount desktop-file-validate appstreamcli strace exiftool

@@ -34,6 +34,8 @@ if $test; then
     packages+=(xvfb openbox xdotool x11-utils libqt6gui6 libxcb-cursor0)
     # The same tests on a headless Wayland compositor, with its keys and pictures.
     packages+=(sway wtype grim)
+    # useradd, for the compositor's own user (sway refuses to run as root).
+    packages+=(passwd)
     # Tracing a save's system calls; the Debian package and its checker.
     packages+=(strace dpkg-dev lintian file)
     # The photo and video dates are compared with a reader of another make.

@@ -16,9 +16,12 @@ tools/check-setup.sh build-test
 (cd build-test && ctest --output-on-failure -j"$jobs" -LE desktop)
 # Tests that could not run here (a tmpfs that cannot be mounted, say) say why.
 grep -h '^SKIP' build-test/Testing/Temporary/LastTest.log || true
-echo "== window tests on a desktop (Xvfb and openbox)"
-# One at a time: they share the desktop's keyboard focus and pointer.
-tools/desktop.sh bash -c 'cd build-test && ctest --output-on-failure -L desktop'
+# One at a time: they share the desktop's keyboard focus and pointer. A test
+# of what only X11 has skips on Wayland and says why.
+echo "== window tests on a desktop: X11 (Xvfb and openbox)"
+tools/desktop.sh --x11 bash -c 'cd build-test && ctest --output-on-failure -L desktop'
+echo "== window tests on a desktop: Wayland (a headless sway)"
+tools/desktop.sh --wayland bash -c 'cd build-test && ctest --output-on-failure -L desktop'
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTAMPKIN_WERROR=ON -DSTAMPKIN_SANITIZE=ON >/dev/null
@@ -30,7 +33,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # libxkbcommon-x11 (behind Qt's xcb plugin) hands strndup names that are not
 # NUL-terminated, which strndup allows but strict_string_checks reports.
 ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" \
-    tools/desktop.sh bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
+    tools/desktop.sh --x11 bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
+# On Wayland Mesa's EGL set-up leaves an allocation of a driver it unloads;
+# only full stacks reach libEGL_mesa, which tools/lsan.supp leaves aside.
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+    tools/desktop.sh --wayland bash -c 'cd build-asan && ctest --output-on-failure -L desktop'
 
 if [[ -x tools/fuzz.sh ]]; then
     echo "== fuzzers, a short bounded run"

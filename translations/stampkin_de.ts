@@ -66,6 +66,42 @@
         <source>Change date/time for %1<byte value="xd"/>to: %2 %3</source>
         <translation>Datum/Uhrzeit ändern für %1<byte value="xd"/>auf: %2 %3</translation>
     </message>
+    <message>
+        <source><byte value="xd"/>This time occurs twice; the first is used.</source>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es zweimal; die erste wird verwendet.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>This time does not exist; %1 is used.</source>
+        <translation><byte value="xd"/>Diese Uhrzeit gibt es nicht; %1 wird verwendet.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>Written as %1 (file times are kept to two seconds).</source>
+        <translation><byte value="xd"/>Geschrieben als %1 (Dateizeiten werden auf zwei Sekunden genau gespeichert).</translation>
+    </message>
+    <message>
+        <source>%1: %2 -&gt; %3</source>
+        <translation>%1: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 (no change)</source>
+        <translation>%1: %2 (keine Änderung)</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>und %1 weitere Dateien</translation>
+    </message>
+    <message>
+        <source>(no date)</source>
+        <translation>(kein Datum)</translation>
+    </message>
+    <message>
+        <source>(cannot be written)</source>
+        <translation>(nicht schreibbar)</translation>
+    </message>
+    <message>
+        <source>the time when OK is pressed</source>
+        <translation>die Uhrzeit beim Drücken von OK</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -607,14 +643,6 @@
 <context>
     <name>TMainWindow</name>
     <message>
-        <source><byte value="xd"/>This time occurs twice; the first is used.</source>
-        <translation><byte value="xd"/>Diese Uhrzeit gibt es zweimal; die erste wird verwendet.</translation>
-    </message>
-    <message>
-        <source><byte value="xd"/>This time does not exist; %1 is used.</source>
-        <translation><byte value="xd"/>Diese Uhrzeit gibt es nicht; %1 wird verwendet.</translation>
-    </message>
-    <message>
         <source>Unable to change date/time for<byte value="xd"/>file %1</source>
         <translation>Datum/Uhrzeit konnte nicht geändert werden für<byte value="xd"/>Datei %1</translation>
     </message>
@@ -672,11 +700,11 @@
     </message>
     <message>
         <source>&amp;Set  Date/Time</source>
-        <translation>Datum/Uhrzeit &amp;setzen</translation>
+        <translation>Zeit &amp;setzen</translation>
     </message>
     <message>
         <source>No Change</source>
-        <translation>Keine Änderung</translation>
+        <translation>Belassen</translation>
     </message>
     <message>
         <source>Specified</source>
@@ -756,7 +784,7 @@
     </message>
     <message>
         <source>Set Date/Time</source>
-        <translation>Datum/Uhrzeit setzen</translation>
+        <translation>Zeit setzen</translation>
     </message>
     <message>
         <source>Change</source>
@@ -785,26 +813,6 @@
     <message>
         <source>Current Folder</source>
         <translation>Aktueller Ordner</translation>
-    </message>
-    <message>
-        <source>(cannot be written)</source>
-        <translation>(nicht schreibbar)</translation>
-    </message>
-    <message>
-        <source>(no date)</source>
-        <translation>(kein Datum)</translation>
-    </message>
-    <message>
-        <source>%1: %2 (no change)</source>
-        <translation>%1: %2 (keine Änderung)</translation>
-    </message>
-    <message>
-        <source>%1: %2 -&gt; %3</source>
-        <translation>%1: %2 -&gt; %3</translation>
-    </message>
-    <message>
-        <source>and %1 more files</source>
-        <translation>und %1 weitere Dateien</translation>
     </message>
     <message>
         <source>This change could not be undone:<byte value="xd"/>%1<byte value="xd"/>Change anyway?</source>

@@ -5,10 +5,87 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "app/pathopening.h"
 #include "platform/core/filenames.h"
 
 namespace {
+
+// The options Qt's application object takes out of the command line (Qt 6,
+// its X11 and Wayland platforms included), each with "-" or "--", and
+// whether the next argument is its value. style, stylesheet and
+// qmljsdebugger also take theirs after "=".
+struct TQtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr TQtOption qtOptions[] = {
+    { "platform", true },
+    { "platformpluginpath", true },
+    { "platformtheme", true },
+    { "plugin", true },
+    { "qwindowgeometry", true },
+    { "geometry", true },
+    { "qwindowtitle", true },
+    { "title", true },
+    { "qwindowicon", true },
+    { "icon", true },
+    { "session", true },
+    { "display", true },
+    { "name", true },
+    { "visual", true },
+    { "style", true },
+    { "stylesheet", true },
+    { "qmljsdebugger", true },
+    { "reverse", false },
+    { "testability", false },
+    { "nograb", false },
+    { "dograb", false },
+    { "widgetcount", false },
+    { "qdevel", false },
+};
+
+// The Qt option an argument is, with its value in the argument itself
+// ("-style=fusion"); nullptr for any other argument.
+const TQtOption* qtOptionOf(const QByteArray& argument, bool& valueIncluded)
+{
+    valueIncluded = false;
+    if (!argument.startsWith('-') || argument == "-" || argument == "--")
+        return nullptr;
+    QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+    if (const qsizetype equals = name.indexOf('='); equals >= 0) {
+        name.truncate(equals);
+        if (name != "style" && name != "stylesheet" && name != "qmljsdebugger")
+            return nullptr;
+        valueIncluded = true;
+    }
+    for (const TQtOption& option : qtOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Splits Qt's options (and their values) from the program's own arguments;
+// after "--" every argument is the program's.
+QList<QByteArray> withoutQtOptions(const QList<QByteArray>& arguments, QList<QByteArray>& qt)
+{
+    QList<QByteArray> own;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        bool valueIncluded = false;
+        const TQtOption* option
+            = i == 0 || optionsEnded ? nullptr : qtOptionOf(argument, valueIncluded);
+        if (!option) {
+            optionsEnded = optionsEnded || (i > 0 && argument == "--");
+            own.append(argument);
+            continue;
+        }
+        qt.append(argument);
+        if (option->takesValue && !valueIncluded && i + 1 < arguments.size())
+            qt.append(arguments[++i]);
+    }
+    return own;
+}
 
 // QCommandLineParser sees text, but a file name is bytes that need not be
 // valid in the locale's encoding. With no option that takes a value, the
@@ -46,13 +123,18 @@ bool TCommandLine::ToStandardError() const
     return ExitStatus() != 0;
 }
 
-TCommandLine ParseCommandLine(const QList<QByteArray>& arguments, const QByteArray& workingFolder)
+TCommandLine ParseCommandLine(const QList<QByteArray>& given, const QByteArray& workingFolder)
 {
-    QStringList texts;
-    for (const QByteArray& argument : arguments)
-        texts.append(QString::fromLocal8Bit(argument));
-    if (texts.isEmpty())
-        texts.append(programName());
+    TCommandLine result;
+    const QList<QByteArray> arguments = withoutQtOptions(given, result.qtArguments);
+    // The parser decides on the options; the paths are taken as bytes
+    // (positionalBytes), so that a long list of files is never made text.
+    QStringList texts { arguments.isEmpty() ? programName()
+                                            : QString::fromLocal8Bit(arguments.first()) };
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i].startsWith('-') && arguments[i] != "-")
+            texts.append(QString::fromLocal8Bit(arguments[i]));
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("CommandLine",
@@ -70,7 +152,6 @@ TCommandLine ParseCommandLine(const QList<QByteArray>& arguments, const QByteArr
         QCoreApplication::translate("CommandLine", "A folder, or files of one folder."),
         QStringLiteral("[PATH...]"));
 
-    TCommandLine result;
     if (!parser.parse(texts)) {
         result.outcome = TCommandLine::Outcome::UnknownOption;
         result.text = programName() + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n')
@@ -101,18 +182,19 @@ TCommandLine ParseCommandLine(const QList<QByteArray>& arguments, const QByteArr
         return result;
     }
 
-    const QList<QByteArray> given = positionalBytes(arguments);
-    const TOpening plan = PlanOpening(given, workingFolder);
-    if (!plan.problems.isEmpty()) {
+    const QList<QByteArray> paths = positionalBytes(arguments);
+    result.opening = PlanOpening(paths, workingFolder);
+    if (!result.opening.problems.isEmpty()) {
         result.outcome = TCommandLine::Outcome::BadPath;
-        for (const TPathProblem& problem : plan.problems) {
+        for (const TPathProblem& problem : result.opening.problems) {
             result.text += QCoreApplication::translate("CommandLine", "%1: cannot open '%2': %3")
                                .arg(programName(), DisplayFileName(problem.path), problem.reason)
                 + QLatin1Char('\n');
         }
         return result;
     }
-    for (const QByteArray& path : given)
+    result.paths.reserve(paths.size());
+    for (const QByteArray& path : paths)
         result.paths.append(path.startsWith('/') ? path : JoinPath(workingFolder, path));
     return result;
 }

@@ -5,8 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include "opening/pathopening.h"
+
 // The command line: stampkin [PATH...], --help and --version. No option
 // changes a setting; the paths say what the window opens (pathopening.h).
+// Qt's own options (-style fusion, -platform xcb, ...) are known by name and
+// kept for the application object, so that everything else is decided, and
+// every refusal made, before Qt is asked for a display.
 struct TCommandLine {
     enum class Outcome {
         Open, // start the window; paths may be empty
@@ -19,6 +24,10 @@ struct TCommandLine {
     QString text;
     // Absolute, in the order given, each as the bytes it was given in.
     QList<QByteArray> paths;
+    // What the paths open, planned once.
+    TOpening opening;
+    // Qt's options with their values, as given, for the application object.
+    QList<QByteArray> qtArguments;
 
     int ExitStatus() const;
     bool ToStandardError() const;
@@ -26,6 +35,4 @@ struct TCommandLine {
 
 // arguments are the process's own, the program's name first, as bytes;
 // relative paths are taken from workingFolder (empty when it is gone).
-// Qt's own options (-style, -platform, ...) are unknown options here until
-// the application object has taken them out.
 TCommandLine ParseCommandLine(const QList<QByteArray>& arguments, const QByteArray& workingFolder);

@@ -5,11 +5,12 @@
 // paths given open once that first show is done.
 //
 // The command line is read before the window's application object exists,
-// so that --help, --version and a wrong path need no display and never reach
-// the window or the settings file. Qt's own options (-style, -platform, ...) are
-// unknown until the application object takes them out of argv; then it is
-// read once more.
+// so that --help, --version, an unknown option and a wrong path need no
+// display and never reach the window or the settings file. Qt's own options
+// (-style, -platform, ...) are known by name; only they are given to the
+// application object.
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
@@ -70,20 +71,21 @@ int main(int argc, char* argv[])
         InstallTranslations();
         commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
     }
-    if (commandLine.outcome != TCommandLine::Outcome::Open
-        && commandLine.outcome != TCommandLine::Outcome::UnknownOption)
+    if (commandLine.outcome != TCommandLine::Outcome::Open)
         return finish(commandLine);
 
-    // With no unknown option there is no Qt option either, and a path after
-    // "--" that looks like one ("-platform") is not Qt's to take.
-    int applicationArgc = commandLine.outcome == TCommandLine::Outcome::Open ? 1 : argc;
-    QApplication app(applicationArgc, argv);
+    // Qt sees its own options only: a path after "--" that looks like one
+    // ("-platform") is not Qt's to take. The arguments outlive the
+    // application object, which keeps them.
+    QList<QByteArray> qtArguments = commandLine.qtArguments;
+    qtArguments.prepend(QByteArray(argv[0]));
+    std::vector<char*> applicationArgv;
+    for (QByteArray& argument : qtArguments)
+        applicationArgv.push_back(argument.data());
+    applicationArgv.push_back(nullptr);
+    int applicationArgc = int(qtArguments.size());
+    QApplication app(applicationArgc, applicationArgv.data());
     InstallTranslations();
-    if (commandLine.outcome == TCommandLine::Outcome::UnknownOption) {
-        commandLine = ParseCommandLine(argumentsOf(applicationArgc, argv), startFolder);
-        if (commandLine.outcome != TCommandLine::Outcome::Open)
-            return finish(commandLine);
-    }
     QGuiApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
     TApplication::SetTitle(TApplication::ProgramName());
@@ -96,8 +98,8 @@ int main(int argc, char* argv[])
 
     mainWindow.show();
     if (!commandLine.paths.isEmpty()) {
-        QTimer::singleShot(0, &mainWindow, [&mainWindow, paths = commandLine.paths] {
-            RunGuarded([&] { mainWindow.OpenPaths(paths); });
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, plan = commandLine.opening] {
+            RunGuarded([&] { mainWindow.OpenPlan(plan); });
         });
     }
     return app.exec();

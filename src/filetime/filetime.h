@@ -113,6 +113,12 @@ QString DateToText(TDateTime value, const QLocale& locale = QLocale::system());
 // side the locale puts it.
 QString TimeToText(TDateTime value, const QLocale& locale = QLocale::system());
 
+// The time of day of an instant as the file holds it: TimeToText of its
+// whole second, then, where there is one, the fraction of the second after
+// the locale's decimal point without trailing zeros ("09:09:09.9"); empty
+// when the instant has no local time.
+QString ExactTimeToText(const struct timespec& instant, const QLocale& locale = QLocale::system());
+
 // Test seam: the call that sets the times of an open file. A test puts in one
 // that keeps another time, as a file system with a narrower range does.
 namespace FileTimeTestHooks {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QTime>
 
+#include "filetime/localtime.h"
+
 // The time text is not the locale's long time format itself but hours,
 // minutes and seconds built from what that format says about the clock: the
 // separator, the leading zero of the hours, and a 12-hour clock with its
@@ -139,7 +141,9 @@ QString DateToText(TDateTime value, const QLocale& locale)
     return locale.toString(DateOf(value), ShortDateFormat(locale));
 }
 
-QString TimeToText(TDateTime value, const QLocale& locale)
+namespace {
+// fraction: literal text right after the seconds.
+QString timeText(TDateTime value, const QLocale& locale, const QString& fraction)
 {
     const TTimeSettings settings = timeSettingsOf(locale);
     QString hours = settings.twelveHour ? QStringLiteral("h") : QStringLiteral("H");
@@ -147,9 +151,32 @@ QString TimeToText(TDateTime value, const QLocale& locale)
         hours += hours;
     const QString separator = quoted(settings.separator);
     QString format = hours + separator + QStringLiteral("mm") + separator + QStringLiteral("ss");
+    if (!fraction.isEmpty())
+        format += quoted(fraction);
     // "Ap" is the locale's own designator text, in its own letter case.
     if (settings.twelveHour)
         format = settings.designatorFirst ? QStringLiteral("Ap ") + format
                                           : format + QStringLiteral(" Ap");
     return locale.toString(TimeOf(value), format);
+}
+} // namespace
+
+QString TimeToText(TDateTime value, const QLocale& locale)
+{
+    return timeText(value, locale, QString());
+}
+
+QString ExactTimeToText(const struct timespec& instant, const QLocale& locale)
+{
+    const std::optional<TDateTime> local = LocalDateTimeOf(instant.tv_sec, 0);
+    if (!local)
+        return QString();
+    QString fraction;
+    if (instant.tv_nsec > 0 && instant.tv_nsec < 1'000'000'000) {
+        QString digits = QStringLiteral("%1").arg(qint64(instant.tv_nsec), 9, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        fraction = locale.decimalPoint() + digits;
+    }
+    return timeText(*local, locale, fraction);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Change command: confirm (the details list each file's time before and
-// after), pack the target once, journal the walk for Undo, set the target on
-// every considered file in list order, report each failure with its reason,
+// The Change command: confirm (the question, changequestion.cpp), pack the
+// target once, journal the walk for Undo, set the target on every considered
+// file in list order, report each failure with its reason,
 // back to No Change.
 #include "mainwindow/mainwindow.h"
 
@@ -31,116 +31,23 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/filelistbox.h"
 
-namespace {
-
-// The line a typed local time adds to the question when the clock shows it
-// twice or never.
-QString typedTimeNote(TFileDate fileDate)
-{
-    switch (KindOfFileDate(fileDate)) {
-    case TLocalTimeKind::Twice:
-        return QCoreApplication::translate(
-            "TMainWindow", "\rThis time occurs twice; the first is used.");
-    case TLocalTimeKind::Never: {
-        const std::optional<struct timespec> instant = InstantOfFileDate(fileDate);
-        const std::optional<TDateTime> written
-            = instant ? LocalDateTimeOf(instant->tv_sec, 0) : std::nullopt;
-        if (!written)
-            return {};
-        return QCoreApplication::translate("TMainWindow", "\rThis time does not exist; %1 is used.")
-            .arg(TimeToText(*written));
-    }
-    case TLocalTimeKind::Once:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
 void TMainWindow::MnuFileChangeClick()
 {
     if (FileListBox->Count() == 0 || SetMode() == smNoChange)
         return;
 
     const int selectedCount = FileListBox->SelCount();
-    const TDateTime shown = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
-    const TFileDate shownDate = PackFileDate(shown);
-    const std::optional<struct timespec> known = knownInstant(shownDate);
-    QString question = ChangeWords::Question(
-        selectedCount, DateToText(DatePicker->DateTime()), TimeToText(TimePicker->DateTime()));
-    if (!known)
-        question += typedTimeNote(shownDate);
-    const std::optional<struct timespec> shownInstant
-        = known ? known : InstantOfFileDate(shownDate);
-    const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation,
-        { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-        TMsgDlgBtn::Cancel, changeDetails(selectedCount, shownDate, shownInstant));
-    if (answer == mrOk)
+    if (Confirm(changeQuestion(selectedCount), changeDetails(selectedCount)))
         changeConsideredFiles(selectedCount);
     GrpSetTo->SetItemIndex(smNoChange);
     UpdateUndoItems();
-}
-
-QString TMainWindow::changeDetails(
-    int selectedCount, TFileDate target, const std::optional<struct timespec>& instant) const
-{
-    const QString targetText = target == 0 ? tr("(cannot be written)")
-                                           : DateToText(UnpackFileDate(target)) + QLatin1Char(' ')
-            + TimeToText(UnpackFileDate(target));
-    // Read through the folder the walk will write, checked to be the one
-    // listed. A folder that fails gives no details: the walk reports it once
-    // the question is answered, as it would without them.
-    std::optional<TOpenFolder> folder;
-    try {
-        folder.emplace(FileListBox->Directory(), FileListBox->FolderIdentity());
-    } catch (const Exception&) {
-        return QString();
-    }
-    // Files of one folder often share their times: each is worded once.
-    QHash<TFileDate, QString> worded;
-    QStringList lines;
-    int listed = 0;
-    int more = 0;
-    const int count = FileListBox->Count();
-    for (int i = 0; i < count; ++i) {
-        if (selectedCount > 0 && !FileListBox->Selected(i))
-            continue;
-        if (listed == DetailLines) {
-            ++more;
-            continue;
-        }
-        ++listed;
-        const std::optional<TFileTime> now
-            = ReadFileTimeAt(folder->Descriptor(), FileListBox->Item(i));
-        QString current = tr("(no date)");
-        if (now) {
-            auto known = worded.constFind(now->fileDate);
-            if (known == worded.constEnd()) {
-                const TDateTime value = UnpackFileDate(now->fileDate);
-                known = worded.insert(
-                    now->fileDate, DateToText(value) + QLatin1Char(' ') + TimeToText(value));
-            }
-            current = *known;
-        }
-        const bool same = now && instant && SameTime(now->instant, *instant);
-        lines.append(same ? tr("%1: %2 (no change)").arg(FileListBox->ItemText(i), current)
-                          : tr("%1: %2 -> %3").arg(FileListBox->ItemText(i), current, targetText));
-    }
-    if (more > 0)
-        lines.append(tr("and %1 more files").arg(more));
-    return lines.join(QLatin1Char('\n'));
 }
 
 void TMainWindow::changeConsideredFiles(int selectedCount)
 {
     // Only the values at the moment of confirming are written; the instant
     // is fixed before the walk.
-    const TDateTime confirmed = CombineDateTime(DatePicker->DateTime(), TimePicker->DateTime());
-    const TFileDate fileDate = PackFileDate(confirmed);
-    std::optional<struct timespec> time = knownInstant(fileDate);
-    if (!time)
-        time = InstantOfFileDate(fileDate);
+    const std::optional<struct timespec> time = writtenInstant();
     // Taken back before every message box.
     TWaitCursor cursor;
     // One folder for the whole walk, checked to be the one listed; the names
@@ -163,11 +70,8 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         journaled = error == 0;
         if (!journaled) {
             cursor.Hide();
-            if (MessageDlg(tr("This change could not be undone:\r%1\rChange anyway?")
-                               .arg(FailureReasonText(error)),
-                    TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-                    TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
-                != mrOk)
+            if (!Confirm(tr("This change could not be undone:\r%1\rChange anyway?")
+                             .arg(FailureReasonText(error))))
                 return;
             cursor.Show();
         }
@@ -190,12 +94,9 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         }
         mark(k, TJournalState::Failed);
         cursor.Hide();
-        const TModalResult go = MessageDlg(
-            FailedFileText(tr("Unable to change date/time for\rfile %1"), FileListBox->ItemText(i),
-                ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i))),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
-        if (go != mrOk)
+        if (!GoOnAfterError(FailedFileText(tr("Unable to change date/time for\rfile %1"),
+                FileListBox->ItemText(i),
+                ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i)))))
             break;
         cursor.Show();
     }

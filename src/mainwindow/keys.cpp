@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -172,7 +173,9 @@ bool TMainWindow::routeKey(QKeyEvent* event, bool overrideOnly)
     QWidget* focus = QApplication::focusWidget();
     const QKeyCombination key = KeyRules::Canonical(event->keyCombination());
     const KeyRules::TFocus where { qobject_cast<QAbstractButton*>(focus) != nullptr,
-        qobject_cast<QPushButton*>(focus) != nullptr };
+        qobject_cast<QPushButton*>(focus) != nullptr,
+        qobject_cast<QLineEdit*>(focus) != nullptr
+            || qobject_cast<QAbstractSpinBox*>(focus) != nullptr };
     const KeyRules::TRoute route = KeyRules::RouteOf(
         key, where, BtnChange->isEnabled(), isItemShortcut(key), isAcceleratorLetter(key.key()));
     if (route == KeyRules::TRoute::None)

@@ -185,8 +185,7 @@ void TMainWindow::ApplicationException(const Exception& error)
         TApplication::ShowDefaultError(error.Message());
         return;
     }
-    MessageDlg(tr("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
-        TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+    ShowError(tr("Drive not ready"));
     // Put the drive box back on the drive of the folder still shown.
     DriveComboBox->SetDrive(TDriveComboBox::DriveOf(DirectoryListBox->Directory()));
 }

@@ -7,13 +7,16 @@
 //   lifecycle.cpp    creation, first show, close, the error handler
 //   suggestion.cpp   the suggested date/time and the control states
 //   change.cpp       the Change command
+//   changequestion.cpp the question before it and its details
 //   undocommand.cpp  Undo Last Change and its enabling
 //   filecommands.cpp mask, select all, refresh, menu enabling
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
 //   openpaths.cpp    paths from the command line and from drops
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <time.h>
 
@@ -33,6 +36,7 @@ class QMenu;
 class QMouseEvent;
 class TAboutBox;
 struct TJournal;
+struct TOpening;
 class TAligner;
 class TBitBtn;
 class TDateTimePicker;
@@ -154,9 +158,15 @@ public:
     void ApplyFileMask();
     void SetAllSelected(bool select);
     // Opens a folder, or the folder of the first file given with the given
-    // files of that folder selected, and tells which were left out; for the
-    // command line and for drops on the window (openpaths.cpp).
+    // files of that folder selected, and tells which were left out; for
+    // drops on the window (openpaths.cpp). A path that cannot be opened is
+    // an error, and nothing is opened.
     void OpenPaths(const QList<QByteArray>& paths);
+    // The same for paths already planned (the command line's).
+    void OpenPlan(const TOpening& plan);
+    // Runs action from the event loop once the window system has placed the
+    // window (at once when it has), so that a box it shows is over the window.
+    void WhenPlaced(std::function<void()> action);
 
     // ---- event handlers ----
     void FormCreate();
@@ -218,8 +228,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString changeDetails(int selectedCount, qint32 target,
-        const std::optional<struct timespec>& instant) const;
+    // The instant the pickers' value is written as; nullopt when it cannot
+    // be written (changequestion.cpp).
+    std::optional<struct timespec> writtenInstant() const;
+    QString changeQuestion(int selectedCount) const;
+    QString changeDetails(int selectedCount) const;
     void changeConsideredFiles(int selectedCount);
     TJournal journalOf(
         int folder, const QList<int>& considered, const struct timespec& time) const;
@@ -257,7 +270,8 @@ private:
     bool m_firstShowDone = false;
 
     // Placement: the stored outer bounds wait until the window system has
-    // framed the window (settingsview.cpp).
+    // framed the window; where windows have no place of their own, the
+    // stored place is kept for the next save (settingsview.cpp).
     struct TPlacement {
         std::optional<int> left, top, width, height;
     };
@@ -266,9 +280,14 @@ private:
     void WindowShownOnScreen();
     void WindowFramed();
     void applyPlacement();
+    int placeEdge(std::optional<int> pending, std::optional<int> kept, int current) const;
+    void setPlaceEdge(std::optional<int>& pending, std::optional<int>& kept, int value);
     TPlacement m_placement;
+    TPlacement m_keptPlace;
+    QSize m_askedSize;
     bool m_loadingPlacement = false;
     bool m_framed = false;
+    std::vector<std::function<void()>> m_whenPlaced;
     bool m_frameWait = false;
     void CheckPlacedBounds();
     void moveFrameTo(QPoint place);

@@ -12,14 +12,15 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
-#include "app/pathopening.h"
 #include "platform/core/filenames.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/filelistbox.h"
+#include "opening/pathopening.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ QList<QByteArray> localPaths(const QMimeData* data)
 
 // Drops anywhere on the window open what they carry, also over a control
 // that would take text itself (the mask field). The drop is taken as a copy
-// so that the source never deletes what it thinks was moved.
+// so that the source never deletes what it thinks was moved, and opened once
+// it has returned: the source's drag does not wait for the folder to be read
+// nor for a box to be answered.
 class PathDropFilter : public QObject {
 public:
     explicit PathDropFilter(TMainWindow* window)
@@ -65,8 +68,11 @@ protected:
             return false;
         drop->setDropAction(possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
         drop->accept();
-        if (type == QEvent::Drop)
-            RunGuarded([this, &paths] { m_window->OpenPaths(paths); });
+        if (type == QEvent::Drop) {
+            QTimer::singleShot(0, m_window, [window = m_window, paths] {
+                RunGuarded([window, &paths] { window->OpenPaths(paths); });
+            });
+        }
         return true;
     }
 
@@ -93,6 +99,11 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
         }
         throw Exception(lines.join(QLatin1Char('\n')));
     }
+    OpenPlan(plan);
+}
+
+void TMainWindow::OpenPlan(const TOpening& plan)
+{
     if (plan.folder.isEmpty())
         return;
     DirectoryListBox->SetDirectory(plan.folder);
@@ -138,11 +149,11 @@ void TMainWindow::OpenPaths(const QList<QByteArray>& paths)
     if (firstRow >= 0)
         FileListBoxChange();
 
+    // Told over the window, once it has been placed (on a first run the
+    // window system places it after the command line's paths are opened).
     if (!leftOut.isEmpty()) {
-        MessageDlg(tr("Stampkin shows the files of one folder at a time. "
-                      "These were left out:\n\n")
-                + LeftOutText(leftOut),
-            TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK);
+        WhenPlaced([text = tr("Stampkin shows the files of one folder at a time. "
+                              "These were left out:\n\n")
+                           + LeftOutText(leftOut)] { ShowInformation(text); });
     }
 }

@@ -3,87 +3,29 @@
 // bounds, the folder pane width and the two display fonts.
 #include "mainwindow/mainwindow.h"
 
-#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <utility>
 
-#include <xcb/xcb.h>
-
-#include <QAbstractNativeEventFilter>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <qguiapplication_platform.h>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/fontdialog.h"
 #include "platform/widgets/fontutil.h"
+#include "platform/widgets/windowframe.h"
 
 namespace {
-// The connection to the X server the windows are on; none on other
-// platforms, also those (offscreen among them) that hold an X connection of
-// their own for other ends: their windows are not X windows.
-xcb_connection_t* xcbConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The atom of the window manager's announcement of its frame (EWMH's
-// _NET_FRAME_EXTENTS), or none without an X server.
-xcb_atom_t frameExtentsAtom()
-{
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    xcb_connection_t* connection = xcbConnection();
-    if (atom == XCB_ATOM_NONE && connection) {
-        static constexpr char name[] = "_NET_FRAME_EXTENTS";
-        const xcb_intern_atom_cookie_t cookie
-            = xcb_intern_atom(connection, false, sizeof name - 1, name);
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-    }
-    return atom;
-}
-
-// The frame the window manager announced on the window, read from the X
-// server at the moment: Qt's own copy of it is refreshed only by the next
-// move or resize, and a frame learnt while the window manager was still
-// framing the window (1 x 1 at first) can stay in it for good.
-std::optional<QMargins> announcedFrame(const QWidget* window)
-{
-    xcb_connection_t* connection = xcbConnection();
-    const xcb_atom_t atom = frameExtentsAtom();
-    if (!connection || atom == XCB_ATOM_NONE || !window->windowHandle())
-        return std::nullopt;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, false, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 4);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
-        || xcb_get_property_value_length(reply.get()) != 4 * sizeof(quint32))
-        return std::nullopt;
-    const auto* extents = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-    // Left, right, top, bottom; a border wider than any screen is not one.
-    for (int i = 0; i < 4; ++i)
-        if (extents[i] > 32767)
-            return std::nullopt;
-    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
-}
-
 // The window system's frame around the client area: the announced one, else
 // Qt's, which may not surround the client area while the window manager is
 // still framing the window (1 x 1 at the origin), and then counts as none.
 std::optional<QMargins> frameMargins(const QWidget* window)
 {
-    if (std::optional<QMargins> announced = announcedFrame(window))
+    if (std::optional<QMargins> announced = AnnouncedFrame(*window))
         return announced;
     if (!window->windowHandle())
         return std::nullopt;
@@ -99,42 +41,6 @@ QRect outerBounds(const QWidget* window)
 {
     return window->geometry().marginsAdded(frameMargins(window).value_or(QMargins()));
 }
-
-// Waits for the window manager's announcement of the frame of one window.
-class TFrameAnnouncement : public QObject, public QAbstractNativeEventFilter {
-public:
-    TFrameAnnouncement(QWidget* window, std::function<void()> announced)
-        : QObject(window)
-        , m_window(xcb_window_t(window->winId()))
-        , m_atom(frameExtentsAtom())
-        , m_announced(std::move(announced))
-    {
-        qApp->installNativeEventFilter(this);
-    }
-    ~TFrameAnnouncement() override { qApp->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-        if (change->window == m_window && change->atom == m_atom)
-            // After the event: Qt is in the middle of its delivery.
-            QTimer::singleShot(0, this, [this] {
-                m_announced();
-                deleteLater();
-            });
-        return false;
-    }
-
-private:
-    xcb_window_t m_window;
-    xcb_atom_t m_atom;
-    std::function<void()> m_announced;
-};
 
 // What the bounds read while the settings are loaded, before the window
 // system has placed the window: "nothing chosen yet". A key that is missing
@@ -166,6 +72,13 @@ const QScreen* nearestScreen(const QRect& outer)
     }
     return nearest;
 }
+
+// An outer size within the available area, and not below the window's
+// minimum.
+int outerSize(std::optional<int> size, int current, int minimum, int available)
+{
+    return int(qMax<qint64>(minimum, qMin<qint64>(size.value_or(current), available)));
+}
 } // namespace
 
 // The stored bounds are the window's outer bounds. Before the window system
@@ -173,6 +86,14 @@ const QScreen* nearestScreen(const QRect& outer)
 // known), so they are kept and applied once it has: otherwise each run would
 // put the stored outer bounds on the client area and the window would creep
 // up by its title bar and grow at every start.
+//
+// Where windows have no place of their own (Wayland) the stored Left and Top
+// are kept for the next save as they were read, so that a file written on
+// X11 keeps its place for the next run there. The stored size is the
+// window's own choice, made before it is mapped: a compositor that leaves
+// the size to the client (a floating window) takes it from the first frame;
+// one that sets the size (a tiling one, or a maximised window) answers with
+// its own, which Qt applies and which then stands.
 void TMainWindow::BeginPlacement()
 {
     m_loadingPlacement = !m_framed;
@@ -199,27 +120,25 @@ void TMainWindow::EndPlacement()
                    qMax(minimumWidth(), area.width())),
             qBound(minimumHeight(), m_placement.height.value_or(height()),
                 qMax(minimumHeight(), area.height())));
+    m_askedSize = size();
 }
 
 // The window manager frames the window around its mapping and announces the
-// frame on it; the stored bounds wait for that. Without a window manager (or
-// on a platform without frames) no frame ever comes, and a second's wait
-// ends that.
+// frame on it; the stored bounds wait for that. Without a window manager no
+// frame ever comes, and a second's wait ends that. Where frames are not
+// announced (Wayland, offscreen) there is nothing to wait for.
 void TMainWindow::WindowShownOnScreen()
 {
-    const QString platform = QGuiApplication::platformName();
-    if (frameMargins(this)
-        || (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))) {
+    if (frameMargins(this) || !FramesAreAnnounced()) {
         WindowFramed();
         return;
     }
     if (!m_frameWait) {
         m_frameWait = true;
-        if (frameExtentsAtom() != XCB_ATOM_NONE)
-            new TFrameAnnouncement(this, [this] {
-                if (announcedFrame(this))
-                    WindowFramed();
-            });
+        WhenFrameAnnounced(*this, [this] {
+            if (AnnouncedFrame(*this))
+                WindowFramed();
+        });
         QTimer::singleShot(1000, this, [this] { WindowFramed(); });
     }
 }
@@ -229,7 +148,22 @@ void TMainWindow::WindowFramed()
     if (m_framed)
         return;
     m_framed = true;
+    // The compositor has set a size of its own before the first frame: it
+    // stands.
+    if (!WindowsHavePlaces() && size() != m_askedSize)
+        m_placement = TPlacement {};
     applyPlacement();
+    for (std::function<void()>& action : std::exchange(m_whenPlaced, {}))
+        WhenPlaced(std::move(action));
+}
+
+void TMainWindow::WhenPlaced(std::function<void()> action)
+{
+    if (!m_framed) {
+        m_whenPlaced.push_back(std::move(action));
+        return;
+    }
+    QTimer::singleShot(0, this, [action = std::move(action)] { RunGuarded(action); });
 }
 
 void TMainWindow::applyPlacement()
@@ -242,6 +176,16 @@ void TMainWindow::applyPlacement()
     const QRect frame = geometry().marginsAdded(margins);
     const int frameWidth = margins.left() + margins.right();
     const int frameHeight = margins.top() + margins.bottom();
+    if (!WindowsHavePlaces()) {
+        // The size only, now with the frame the client draws itself (Qt's
+        // decorations), if any.
+        const QRect area = screen()->availableGeometry();
+        resize(QSize(
+            outerSize(wanted.width, frame.width(), minimumWidth() + frameWidth, area.width()),
+            outerSize(wanted.height, frame.height(), minimumHeight() + frameHeight, area.height()))
+                   .shrunkBy(margins));
+        return;
+    }
     // Far-off places are first brought near the screens, so that no edge
     // overflows.
     auto near = [](int edge) { return qBound(-MaxWindowExtent, edge, MaxWindowExtent); };
@@ -252,9 +196,6 @@ void TMainWindow::applyPlacement()
     // Sizes within the available area of the screen the window goes to, and
     // not below the window's minimum.
     const QRect area = nearestScreen(outer)->availableGeometry();
-    auto outerSize = [](std::optional<int> size, int current, int minimum, int available) {
-        return int(qMax<qint64>(minimum, qMin<qint64>(size.value_or(current), available)));
-    };
     outer.setWidth(
         outerSize(wanted.width, frame.width(), minimumWidth() + frameWidth, area.width()));
     outer.setHeight(
@@ -303,31 +244,39 @@ void TMainWindow::moveFrameTo(QPoint place)
         move(place);
 }
 
+// An edge as read for a save, or as the default of the load.
+int TMainWindow::placeEdge(std::optional<int> pending, std::optional<int> kept, int current) const
+{
+    if (!WindowsHavePlaces())
+        return kept.value_or(m_loadingPlacement ? Unplaced : current);
+    if (m_loadingPlacement)
+        return pending.value_or(Unplaced);
+    return pending.value_or(current);
+}
+
+void TMainWindow::setPlaceEdge(std::optional<int>& pending, std::optional<int>& kept, int value)
+{
+    if (value != Unplaced)
+        (WindowsHavePlaces() ? pending : kept) = value;
+    if (!m_loadingPlacement && WindowsHavePlaces())
+        EndPlacement();
+}
+
 int TMainWindow::WindowLeft() const
 {
-    if (m_loadingPlacement)
-        return m_placement.left.value_or(Unplaced);
-    return m_placement.left.value_or(outerBounds(this).left());
+    return placeEdge(m_placement.left, m_keptPlace.left, outerBounds(this).left());
 }
 void TMainWindow::SetWindowLeft(int value)
 {
-    if (value != Unplaced)
-        m_placement.left = value;
-    if (!m_loadingPlacement)
-        EndPlacement();
+    setPlaceEdge(m_placement.left, m_keptPlace.left, value);
 }
 int TMainWindow::WindowTop() const
 {
-    if (m_loadingPlacement)
-        return m_placement.top.value_or(Unplaced);
-    return m_placement.top.value_or(outerBounds(this).top());
+    return placeEdge(m_placement.top, m_keptPlace.top, outerBounds(this).top());
 }
 void TMainWindow::SetWindowTop(int value)
 {
-    if (value != Unplaced)
-        m_placement.top = value;
-    if (!m_loadingPlacement)
-        EndPlacement();
+    setPlaceEdge(m_placement.top, m_keptPlace.top, value);
 }
 int TMainWindow::WindowWidth() const
 {

@@ -98,10 +98,8 @@ void TMainWindow::MnuFileUndoClick()
             // A journal that does not decode can never be undone; one that
             // cannot be read now may be later.
             const bool broken = load.error == 0;
-            MessageDlg(tr("The record of the last change cannot be read.\r")
-                    + (broken ? tr("It is removed.") : FailureReasonText(load.error)),
-                TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
-                TMsgDlgBtn::OK);
+            ShowError(tr("The record of the last change cannot be read.\r")
+                + (broken ? tr("It is removed.") : FailureReasonText(load.error)));
             if (broken)
                 RemoveJournal(journalFolder);
         }
@@ -117,18 +115,15 @@ void TMainWindow::MnuFileUndoClick()
     const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
                                  .arg(fileWords(count), QFile::decodeName(folder),
                                      instantText(last.changeTime), written);
-    if (MessageDlg(question, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-            TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
-        != mrOk)
+    if (!Confirm(question))
         return;
 
     TJournalWriter recorder;
     TJournal journal;
     const int openError = recorder.OpenLast(journalFolder, journal);
     if (openError != 0) {
-        MessageDlg(
-            tr("The record of the last change cannot be read.\r") + FailureReasonText(openError),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowError(
+            tr("The record of the last change cannot be read.\r") + FailureReasonText(openError));
         UpdateUndoItems();
         return;
     }
@@ -145,12 +140,9 @@ void TMainWindow::MnuFileUndoClick()
     const auto askGoOn = [](const TJournalEntry& entry, int cause) {
         if (cause == causeCancelled)
             return false;
-        return MessageDlg(FailedFileText(QCoreApplication::translate("TMainWindow",
-                                             "Unable to put back date/time for\rfile %1"),
-                              entryText(entry), cause),
-                   TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-                   TMsgDlgBtn::OK, TMsgDlgBtn::Abort)
-            == mrOk;
+        return GoOnAfterError(FailedFileText(
+            QCoreApplication::translate("TMainWindow", "Unable to put back date/time for\rfile %1"),
+            entryText(entry), cause));
     };
     const TUndoReport report = RunUndo(journal, plan, write, askGoOn, &recorder);
     const int finishError = recorder.Finish();
@@ -167,16 +159,14 @@ void TMainWindow::MnuFileUndoClick()
         if (report.leftAlone.size() > ReportLines)
             text
                 += QLatin1Char('\r') + tr("and %1 more").arg(report.leftAlone.size() - ReportLines);
-        MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK,
-            TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowInformation(text);
     }
     const int journalError = report.journalError != 0 ? report.journalError : finishError;
     if (report.finished() && finishError == 0) {
         RemoveJournal(journalFolder);
     } else if (journalError != 0) {
-        MessageDlg(tr("The record of the last change could not be updated.\r")
-                + FailureReasonText(journalError),
-            TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowError(tr("The record of the last change could not be updated.\r")
+            + FailureReasonText(journalError));
     }
     UpdateUndoItems();
     // In No Change the pickers show the focused file's time, now put back.

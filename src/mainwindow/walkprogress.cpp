@@ -2,7 +2,11 @@
 #include "mainwindow/walkprogress.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QProgressDialog>
+#include <QScreen>
+
+#include "platform/widgets/dialogs.h"
 
 std::chrono::milliseconds TWalkProgress::ShowAfter { 500 };
 std::chrono::milliseconds TWalkProgress::RefreshInterval { 50 };
@@ -13,7 +17,13 @@ TWalkProgress::TWalkProgress(const QString& title, int total, QWidget* parent)
     , m_parent(parent)
 {
     m_clock.start();
+    m_modalAtStart = ModalMilliseconds();
     m_nextRefresh = ShowAfter.count();
+}
+
+qint64 TWalkProgress::walkingMs() const
+{
+    return m_clock.elapsed() - (ModalMilliseconds() - m_modalAtStart);
 }
 
 TWalkProgress::~TWalkProgress()
@@ -42,12 +52,17 @@ bool TWalkProgress::step(int done, const QString& name)
         m_dialog->show();
     }
     m_dialog->setValue(done);
+    // At most half the screen's width for the name: the dialog grows with
+    // its text and would put Cancel off the screen.
+    const QScreen* screen = m_dialog->screen();
+    const int nameWidth = screen ? screen->availableGeometry().width() / 2 : 400;
+    const QString shown = m_dialog->fontMetrics().elidedText(name, Qt::ElideMiddle, nameWidth);
     m_dialog->setLabelText(QCoreApplication::translate("TWalkProgress", "%1 of %2 files\n%3")
                                .arg(done)
                                .arg(m_total)
-                               .arg(name));
+                               .arg(shown));
     QCoreApplication::processEvents();
     m_cancelled = m_dialog->wasCanceled();
-    m_nextRefresh = m_clock.elapsed() + RefreshInterval.count();
+    m_nextRefresh = walkingMs() + RefreshInterval.count();
     return !m_cancelled;
 }

@@ -5,7 +5,10 @@
 // that ends within ShowAfter, then a modal dialog with the files done of all
 // and the current name, whose Cancel stops the walk as Abort does. The dialog
 // is refreshed, and the window painted, at most every RefreshInterval, so
-// that watching costs next to nothing per file.
+// that watching costs next to nothing per file. The time a message box of
+// the walk is open does not count: a short walk with a failure box shows no
+// progress behind the box nor after it. A long name is shortened in its
+// middle to a width that fits the screen.
 
 #include <chrono>
 
@@ -38,13 +41,16 @@ public:
     static std::chrono::milliseconds RefreshInterval;
 
 private:
-    bool refreshDue() const { return m_clock.elapsed() >= m_nextRefresh; }
+    bool refreshDue() const { return walkingMs() >= m_nextRefresh; }
+    // Since the start, without the time spent in message boxes.
+    qint64 walkingMs() const;
     bool step(int done, const QString& name);
 
     QString m_title;
     int m_total = 0;
     QWidget* m_parent = nullptr;
     QElapsedTimer m_clock;
+    qint64 m_modalAtStart = 0;
     qint64 m_nextRefresh = 0;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;

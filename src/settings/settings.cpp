@@ -138,7 +138,5 @@ bool SaveSettings(TSettingsWindow& window)
     } catch (...) {
         failure = CurrentErrorMessage();
     }
-    return MessageDlg(failure, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
-               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
-        == mrOk;
+    return ConfirmError(failure);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line and what a list of paths opens, over real files: which
-// arguments start the window and with what, which print and exit, and which
-// are refused with exit status 2.
+// The command line over real files: which arguments start the window and
+// with what, which print and exit, and which are refused with exit status 2.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <QTest>
 
 #include "app/commandline.h"
-#include "app/pathopening.h"
 
 using Outcome = TCommandLine::Outcome;
 Q_DECLARE_METATYPE(Outcome)
@@ -95,9 +93,22 @@ private Q_SLOTS:
             << QStringLiteral("stampkin: Unknown option 'bogus'.\nTry 'stampkin --help'");
         QTest::newRow("unknown before help") << L { "-x", "--help" } << wd << Outcome::UnknownOption
                                              << 2 << L {} << QStringLiteral("'x'");
-        QTest::newRow("a Qt option before the application object took it")
-            << L { "-style", "fusion" } << wd << Outcome::UnknownOption << 2 << L {}
-            << QStringLiteral("Unknown options");
+        // Qt's own options are known before its application object exists;
+        // their values are no paths.
+        QTest::newRow("a Qt option and its value")
+            << L { "-style", "fusion", "a.txt" } << wd << Outcome::Open << 0 << L { "@/one/a.txt" }
+            << QString();
+        QTest::newRow("Qt options with two dashes, with =, without a value")
+            << L { "--platformtheme", "x", "-style=fusion", "-reverse", "b.txt" } << wd
+            << Outcome::Open << 0 << L { "@/one/b.txt" } << QString();
+        QTest::newRow("a Qt option and an unknown one")
+            << L { "-style", "fusion", "--bogus" } << wd << Outcome::UnknownOption << 2 << L {}
+            << QStringLiteral("'bogus'");
+        QTest::newRow("a name like a Qt option after --")
+            << L { "--", "-style", "fusion" } << wd << Outcome::BadPath << 2 << L {}
+            << QStringLiteral("'-style': No such file");
+        QTest::newRow("a lone dash is a path") << L { "-" } << wd << Outcome::BadPath << 2 << L {}
+                                               << QStringLiteral("cannot open '-': No such file");
         QTest::newRow("a folder, relative")
             << L { "sub" } << wd << Outcome::Open << 0 << L { "@/one/sub" } << QString();
         QTest::newRow("files and a folder, absolute")
@@ -144,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(line.ExitStatus(), exitStatus);
         QCOMPARE(line.ToStandardError(), exitStatus != 0);
         QCOMPARE(line.paths, resolved(paths));
+        if (outcome == Outcome::Open)
+            QCOMPARE(line.opening.folder.isEmpty(), paths.isEmpty());
         if (text.isEmpty())
             QVERIFY2(line.text.isEmpty(), qPrintable(line.text));
         else
@@ -152,61 +165,18 @@ private Q_SLOTS:
                 qPrintable(line.text));
     }
 
-    void plan_data()
+    // Qt's options go to its application object as given, the program's
+    // own arguments never.
+    void qtOptionsAreKeptForQt()
     {
-        QTest::addColumn<QList<QByteArray>>("paths");
-        QTest::addColumn<QByteArray>("folder");
-        QTest::addColumn<QList<QByteArray>>("fileNames");
-        QTest::addColumn<QList<QByteArray>>("leftOut");
-        using L = QList<QByteArray>;
-        QTest::newRow("a folder") << L { "@/one" } << QByteArray("@/one") << L {} << L {};
-        QTest::newRow("files of one folder, in the order given, once each")
-            << L { "@/one/b.txt", "@/one/a.txt", "@/one/b.txt" } << QByteArray("@/one")
-            << L { "b.txt", "a.txt" } << L {};
-        QTest::newRow("files of two folders: the first one's")
-            << L { "@/two/c.txt", "@/one/a.txt", "@/two/c.txt" } << QByteArray("@/two")
-            << L { "c.txt" } << L { "@/one/a.txt" };
-        QTest::newRow("a folder, then a file in it and another folder")
-            << L { "@/one", "@/one/a.txt", "@/two" } << QByteArray("@/one") << L { "a.txt" }
-            << L { "@/two" };
-        QTest::newRow("the same folder by another way is no other folder")
-            << L { "@/two/c.txt", "@/one/../two-link", "@/one/sub/../../two/c.txt" }
-            << QByteArray("@/two/c.txt").chopped(6) << L { "c.txt" } << L {};
-        QTest::newRow("a link is selected in its own folder, not its target's")
-            << L { "@/one/link-to-c", "@/two/c.txt" } << QByteArray("@/one") << L { "link-to-c" }
-            << L { "@/two/c.txt" };
-        QTest::newRow("the root") << L { "/" } << QByteArray("/") << L {} << L {};
-    }
-    void plan()
-    {
-        QFETCH(QList<QByteArray>, paths);
-        QFETCH(QByteArray, folder);
-        QFETCH(QList<QByteArray>, fileNames);
-        QFETCH(QList<QByteArray>, leftOut);
-        const TOpening opening = PlanOpening(resolved(paths), m_root);
-        QVERIFY(opening.problems.isEmpty());
-        QCOMPARE(opening.folder, resolved({ folder }).value(0));
-        QCOMPARE(opening.fileNames, fileNames);
-        QCOMPARE(opening.leftOut, resolved(leftOut));
-    }
-
-    void planWithAProblemOpensNothing()
-    {
-        const TOpening opening
-            = PlanOpening({ at("one/a.txt"), at("one/fifo"), at("one/missing") }, m_root);
-        QCOMPARE(opening.folder, QByteArray());
-        QVERIFY(opening.fileNames.isEmpty());
-        QCOMPARE(opening.problems.size(), 2);
-        QCOMPARE(opening.problems[1].path, at("one/missing"));
-        QCOMPARE(opening.problems[1].reason, QStringLiteral("No such file or directory"));
-    }
-
-    void leftOutText()
-    {
-        QCOMPARE(LeftOutText({}), QString());
-        QCOMPARE(
-            LeftOutText({ "/a/x", "/b/" + RawName }, 2), QStringLiteral("/a/x\n/b/caf\\xE9.txt"));
-        QCOMPARE(LeftOutText({ "/1", "/2", "/3", "/4" }, 2), QStringLiteral("/1\n/2\nand 2 more"));
+        const TCommandLine line
+            = ParseCommandLine({ "/usr/bin/stampkin", "-style", "fusion", "a.txt", "--reverse",
+                                   "-qwindowtitle", "--", "--", "-dash" },
+                at("one"));
+        QCOMPARE(line.outcome, Outcome::Open);
+        QCOMPARE(line.qtArguments,
+            (QList<QByteArray> { "-style", "fusion", "--reverse", "-qwindowtitle", "--" }));
+        QCOMPARE(line.paths, (QList<QByteArray> { at("one/a.txt"), at("one/-dash") }));
     }
 };
 

@@ -53,17 +53,20 @@ private Q_SLOTS:
             << QString()
             << QStringLiteral("stampkin: cannot open 'missing': No such file or directory\n");
         QTest::newRow("an unknown option")
-            << QStringList { QStringLiteral("--bogus") } << false << 2 << QString()
+            << QStringList { QStringLiteral("--bogus") } << true << 2 << QString()
             << QStringLiteral("stampkin: Unknown option 'bogus'.");
-        // Qt takes its own options out of the command line; what is left is
-        // read again.
+        // Qt's own options are known by name; what is left is decided
+        // before Qt is asked for a display.
         QTest::newRow("a Qt option, then --version")
             << QStringList { QStringLiteral("-style"), QStringLiteral("fusion"),
                    QStringLiteral("--version") }
-            << false << 0 << QStringLiteral("stampkin " STAMPKIN_VERSION "\n") << QString();
+            << true << 0 << QStringLiteral("stampkin " STAMPKIN_VERSION "\n") << QString();
         QTest::newRow("a Qt option, then a missing path") << QStringList {
             QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("missing")
-        } << false << 2 << QString() << QStringLiteral("'missing': No such file");
+        } << true << 2 << QString() << QStringLiteral("'missing': No such file");
+        QTest::newRow("a Qt option, then an unknown one") << QStringList {
+            QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--bogus")
+        } << true << 2 << QString() << QStringLiteral("stampkin: Unknown option 'bogus'.");
     }
     void printsAndExits()
     {

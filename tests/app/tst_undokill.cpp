@@ -137,6 +137,9 @@ class TestUndoKill : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        if (qgetenv("STAMPKIN_DESKTOP") == "wayland")
+            QSKIP("Wayland: this test finds and focuses the program's windows through the X "
+                  "server (xdotool); tst_desktopsession changes and undoes there");
         if (!desktopAvailable())
             QSKIP("needs the desktop of tools/desktop.sh (Xvfb, openbox, xdotool)");
         QVERIFY(m_dir.isValid());

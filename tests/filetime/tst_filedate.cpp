@@ -47,6 +47,8 @@ private slots:
     void dateToText();
     void timeToText_data();
     void timeToText();
+    void exactTimeToText_data();
+    void exactTimeToText();
     void currentDateTimeComesFromTheClock();
 };
 
@@ -255,6 +257,28 @@ void TestFileDate::timeToText()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(TimeToText(value, QLocale(locale)), expected);
+}
+
+// The time as a file holds it: the fraction of the second, without trailing
+// zeros, after the locale's decimal point and before a designator (TZ=UTC).
+void TestFileDate::exactTimeToText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<long>("nanoseconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole second") << "de_DE" << 0L << "09:07:03";
+    QTest::newRow("tenths, decimal comma") << "de_DE" << 900'000'000L << "09:07:03,9";
+    QTest::newRow("nanoseconds") << "de_DE" << 1L << "09:07:03,000000001";
+    QTest::newRow("before the designator") << "en_US" << 250'000'000L << "9:07:03.25 AM";
+}
+
+void TestFileDate::exactTimeToText()
+{
+    QFETCH(QString, locale);
+    QFETCH(long, nanoseconds);
+    QFETCH(QString, expected);
+    const struct timespec instant = { 1'704'445'623, nanoseconds }; // 2024-01-05 09:07:03 UTC
+    QCOMPARE(ExactTimeToText(instant, QLocale(locale)), expected);
 }
 
 void TestFileDate::currentDateTimeComesFromTheClock()

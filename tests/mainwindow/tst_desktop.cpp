@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a desktop session meets it: real keys and clicks through the
-// X server, focus moved by the window manager, frames and placement. What
-// the offscreen platform cannot show (it has no frames and moves no focus)
-// is tested here.
+// window system, focus moved by the window manager or compositor, frames and
+// placement. What the offscreen platform cannot show (it has no frames and
+// moves no focus) is tested here, on X11 and on Wayland; what only X11 has
+// (clicks from outside, places and frames) skips on Wayland.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -35,6 +37,9 @@ void writeSettings(WindowFixture& fixture, const QString& position)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Position]\n" + position.toUtf8());
 }
+
+// Why the placement tests skip on Wayland.
+constexpr char NoPlaces[] = "a client can neither learn nor set its place, nor see its frame";
 
 QRect storedBounds(WindowFixture& fixture)
 {
@@ -150,6 +155,7 @@ private Q_SLOTS:
     // current item and the focus stay, so a typed mask is not applied.
     void rightClickOpensPopupOnly()
     {
+        REQUIRE_CLICKS();
         WindowFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
@@ -187,6 +193,7 @@ private Q_SLOTS:
     // suggestion follows what Change would work on.
     void clickBelowLastFile()
     {
+        REQUIRE_CLICKS();
         WindowFixture fixture;
         fixture.MakeThree();
         TMainWindow& window = fixture.Open();
@@ -228,6 +235,42 @@ private Q_SLOTS:
         QVERIFY(Desktop::Key(QStringLiteral("alt+c")));
         QTRY_COMPARE(ShownMessages().size(), 1);
         QVERIFY(ShownMessages().first().startsWith(QStringLiteral("Confirm: Change date/time")));
+    }
+
+    // Ctrl+Z typed in the mask field undoes the typing there, with a change
+    // to undo as without; in the file list it asks to undo the change.
+    void ctrlZInTheMaskField()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        TMainWindow& window = fixture.Open();
+        for (const bool undoable : { false, true }) {
+            if (undoable) {
+                window.GrpSetTo->SetItemIndex(smLowest);
+                Enqueue(ClickButton(QStringLiteral("OK")));
+                window.BtnChange->click();
+            }
+            QCOMPARE(window.MnuFileUndo->isEnabled(), undoable);
+            QVERIFY(Desktop::ShowActive(window));
+            Clear();
+            window.FileMask->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(window.FileMask->hasFocus());
+            window.FileMask->end(false);
+            QVERIFY(Desktop::Type(QStringLiteral("x")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
+            QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+            QTRY_COMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+            QTest::qWait(200);
+            QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+        }
+
+        window.FileListBox->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.FileListBox->hasFocus());
+        Enqueue(ClickButton(QStringLiteral("Cancel")));
+        QVERIFY(Desktop::Key(QStringLiteral("ctrl+z")));
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY(
+            ShownMessages().first().startsWith(QStringLiteral("Confirm: Undo the last change")));
     }
 
     // The desktop's keys as the X server delivers them: F5 is Refresh,
@@ -280,6 +323,7 @@ private Q_SLOTS:
     }
     void placementIsStable()
     {
+        REQUIRE_X11(NoPlaces);
         QFETCH(QString, position);
         WindowFixture fixture;
         writeSettings(fixture, position);
@@ -300,6 +344,7 @@ private Q_SLOTS:
     // A missing Left or Top keeps the window system's choice for that edge.
     void missingEdgeKeepsTheSystemsChoice()
     {
+        REQUIRE_X11(NoPlaces);
         WindowFixture fixture;
         QPoint chosen;
         {
@@ -339,6 +384,7 @@ private Q_SLOTS:
     }
     void placementStaysOnTheScreen()
     {
+        REQUIRE_X11(NoPlaces);
         QFETCH(QString, position);
         WindowFixture fixture;
         writeSettings(fixture, position);
@@ -355,6 +401,7 @@ private Q_SLOTS:
     // either way counts as covering) with its title bar on the screen.
     void maximisedComesBackOverTheSameArea()
     {
+        REQUIRE_X11(NoPlaces);
         WindowFixture fixture;
         QRect area;
         auto covers = [&area](const QRect& outer) {
@@ -381,23 +428,59 @@ private Q_SLOTS:
             qPrintable(rectText(Desktop::OuterBounds(window))), 10000);
     }
 
+    // On a first run the window system places the window after the command
+    // line's paths are opened: the box that names what was left out still
+    // comes over the window.
+    void leftOutBoxIsOverTheWindow()
+    {
+        WindowFixture fixture;
+        fixture.MakeThree();
+        QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("other")));
+        fixture.MakeFile(QStringLiteral("other/x.txt"), local(2004, 1, 1, 9, 0, 0));
+        QRect box;
+        QRect frame;
+        QString notOver;
+        bool shown = false;
+        Enqueue([&](QDialog& dialog) {
+            // Wayland tells no positions: there the box must be the window's
+            // transient child, floating over it with the focus.
+            notOver = Desktop::NotOverWindow(dialog, *fixture.window);
+            if (!Desktop::OnWayland()) {
+                if (!QTest::qWaitFor([&] { return !Desktop::OuterBounds(dialog).isNull(); }, 10000))
+                    qWarning("the box was never framed");
+                box = Desktop::OuterBounds(dialog);
+                frame = Desktop::OuterBounds(*fixture.window);
+            }
+            shown = true;
+            ClickButton(QStringLiteral("OK"))(dialog);
+        });
+        TMainWindow& window = fixture.Open();
+        window.OpenPaths({ QFile::encodeName(fixture.Path(QStringLiteral("a.txt"))),
+            QFile::encodeName(fixture.Path(QStringLiteral("other/x.txt"))) });
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 15000);
+        QVERIFY2(notOver.isEmpty(), qPrintable(notOver));
+        if (!Desktop::OnWayland())
+            QVERIFY2(frame.contains(box.center()),
+                qPrintable(rectText(box) + QStringLiteral(" over ") + rectText(frame)));
+        QCOMPARE(ShownMessages().size(), 1);
+    }
+
     // The titles on screen are exactly the dialogs' own: the window manager
-    // shows nothing appended to them.
+    // or compositor shows nothing appended to them.
     void dialogTitles()
     {
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
-        TAboutBox about;
+        TAboutBox about(&window);
         window.SetAboutBox(&about);
         QStringList titles;
         auto takeTitle = [&titles](QDialog& dialog) {
-            QTRY_VERIFY(dialog.isVisible());
-            QProcess tool;
-            tool.start(QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowname"), QString::number(dialog.winId()) });
-            tool.waitForFinished(10000);
-            titles.append(QString::fromUtf8(tool.readAllStandardOutput()).trimmed());
+            // Each dialog closes, whatever it shows, so that a fault fails
+            // the comparison below rather than hanging the test.
+            (void)QTest::qWaitFor([&dialog] { return dialog.isActiveWindow(); }, 10000);
+            (void)QTest::qWaitFor([] { return !Desktop::ActiveTitle().isEmpty(); }, 10000);
+            titles.append(Desktop::ActiveTitle());
             dialog.close();
         };
         Enqueue(takeTitle);

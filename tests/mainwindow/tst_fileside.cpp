@@ -8,11 +8,13 @@
 #include <time.h>
 
 #include <QAction>
+#include <QDir>
 
 #include "filetime/clock.h"
 #include "filetime/filetime.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/filelistbox.h"
 #include "windowfixture.h"
 #include "filetimetesting.h"
@@ -150,16 +152,21 @@ private Q_SLOTS:
 
     // Nothing holds the shown volume: it can be unmounted (not lazily), and
     // the next command finds a drive that is not ready, never the folder
-    // under the mount point.
+    // under the mount point. So does a folder below the mount point, gone
+    // with its volume (a stick pulled: unmounted lazily).
     void shownVolumeCanBeUnmounted_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("Change") << "Change";
-        QTest::newRow("Refresh") << "Refresh";
+        QTest::addColumn<bool>("below");
+        QTest::newRow("Change") << "Change" << false;
+        QTest::newRow("Refresh") << "Refresh" << false;
+        QTest::newRow("Change below the mount point") << "Change" << true;
+        QTest::newRow("Refresh below the mount point") << "Refresh" << true;
     }
     void shownVolumeCanBeUnmounted()
     {
         QFETCH(QString, command);
+        QFETCH(bool, below);
         if (::geteuid() != 0
             || (!m_privateMounts
                 && (::unshare(CLONE_NEWNS) != 0
@@ -171,8 +178,13 @@ private Q_SLOTS:
         QCOMPARE(::mount("stick", folder.constData(), "tmpfs", 0, "size=1m"), 0);
         makeFile(fixture, QStringLiteral("a.txt"), 1000000000);
         TMainWindow& window = fixture.Open();
+        if (below) {
+            QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("photos")));
+            makeFile(fixture, QStringLiteral("photos/b.txt"), 1000000000);
+            window.DirectoryListBox->SetDirectory(folder + "/photos");
+        }
         QCOMPARE(window.FileListBox->Count(), 1);
-        QCOMPARE(::umount2(folder.constData(), 0), 0);
+        QCOMPARE(::umount2(folder.constData(), below ? MNT_DETACH : 0), 0);
         makeFile(fixture, QStringLiteral("under.txt"), 1000000000);
         QStringList expected;
         if (command == u"Change") {
@@ -187,6 +199,20 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages(), expected);
         QCOMPARE(secondsOf(fixture.Path(QStringLiteral("under.txt"))), qint64(1000000000));
         QVERIFY(!window.FileListBox->Directory().startsWith(folder));
+    }
+
+    // A folder removed from a volume that is still there is not found: the
+    // drive is ready.
+    void removedFolderIsNotFound()
+    {
+        WindowFixture fixture;
+        QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("photos")));
+        TMainWindow& window = fixture.Open();
+        window.DirectoryListBox->SetDirectory(
+            QFile::encodeName(fixture.Path(QStringLiteral("photos"))));
+        QVERIFY(QDir(fixture.Folder()).rmdir(QStringLiteral("photos")));
+        window.MnuFileRefresh->trigger();
+        QCOMPARE(ShownMessages(), QStringList { QStringLiteral("Stampkin: File not found.") });
     }
 
 private:

@@ -51,6 +51,8 @@ QDateTime shown(const TMainWindow& window)
 
 // A drop of these URLs at the middle of target, sent as the system would.
 struct Drop {
+    // True while the drop event is being delivered.
+    static inline bool delivering = false;
     QMimeData data;
     Qt::DropAction action = Qt::IgnoreAction;
     bool accepted = false;
@@ -68,7 +70,9 @@ struct Drop {
             return;
         QDropEvent drop(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
         drop.setDropAction(Qt::MoveAction);
+        delivering = true;
         QApplication::sendEvent(target, &drop);
+        delivering = false;
         accepted = drop.isAccepted();
         action = drop.dropAction();
     }
@@ -140,10 +144,19 @@ private Q_SLOTS:
         Fixture fixture;
         TMainWindow& window = fixture.Open();
         window.FileMask->setText(QStringLiteral("*.*"));
+        QWidget* over = nullptr;
+        Enqueue([&over](QDialog& box) {
+            over = box.parentWidget();
+            ClickButton(QStringLiteral("OK"))(box);
+        });
         window.OpenPaths({ bytes(fixture.InSub("y.txt")), bytes(fixture.Path("a.txt")),
             bytes(fixture.InSub(".hidden")), bytes(fixture.Folder()) });
         QCOMPARE(window.FileListBox->Directory(), bytes(fixture.Sub()));
         QCOMPARE(selectedNames(window), QStringList { "y.txt" });
+        // Told from the event loop, over the window.
+        QVERIFY(ShownMessages().isEmpty());
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QCOMPARE(over, &window);
         QCOMPARE(ShownMessages(),
             QStringList { QStringLiteral("Information: Stampkin shows the files of one folder at "
                                          "a time. These were left out:\n\n")
@@ -202,11 +215,43 @@ private Q_SLOTS:
         QVERIFY(drop.accepted);
         // Never a move: the file manager would delete what it gave.
         QCOMPARE(drop.action, Qt::CopyAction);
-        QCOMPARE(window.FileListBox->Directory(), bytes(fixture.Sub()));
+        QTRY_COMPARE(window.FileListBox->Directory(), bytes(fixture.Sub()));
         QCOMPARE(selectedNames(window), (QStringList { "x.txt", "y.txt" }));
         QCOMPARE(window.FileListBox->ItemIndex(), 1);
         QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
         QVERIFY(ShownMessages().isEmpty());
+    }
+
+    // The drop returns first, so that the file manager's drag waits for
+    // neither the folder nor a box; then the opening runs and tells what it
+    // left out, or why it cannot open.
+    void dropReturnsBeforeTheOpening()
+    {
+        Fixture fixture;
+        TMainWindow& window = fixture.Open();
+        bool boxDuringDrop = true;
+        Enqueue([&boxDuringDrop](QDialog& box) {
+            boxDuringDrop = Drop::delivering;
+            ClickButton(QStringLiteral("OK"))(box);
+        });
+        const Drop drop(&window,
+            { QUrl::fromLocalFile(fixture.InSub("y.txt")),
+                QUrl::fromLocalFile(fixture.Path(QStringLiteral("a.txt"))) });
+        QVERIFY(drop.accepted);
+        QCOMPARE(window.FileListBox->Directory(), bytes(fixture.Folder()));
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY(!boxDuringDrop);
+        QCOMPARE(window.FileListBox->Directory(), bytes(fixture.Sub()));
+        QCOMPARE(selectedNames(window), QStringList { "y.txt" });
+
+        Clear();
+        SetCloseUnanswered(true);
+        const Drop gone(&window, { QUrl::fromLocalFile(fixture.InSub("gone")) });
+        QVERIFY(gone.accepted);
+        QVERIFY(ShownMessages().isEmpty());
+        QTRY_COMPARE(ShownMessages().size(), 1);
+        QVERIFY2(ShownMessages().first().startsWith(QStringLiteral("Stampkin: Cannot open ")),
+            qPrintable(ShownMessages().first()));
     }
 
     void dropOfANameThatIsNotText()
@@ -222,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(url.isLocalFile());
         const Drop drop(&window, { url });
         QVERIFY(drop.accepted);
-        QCOMPARE(window.FileListBox->SelCount(), 1);
+        QTRY_COMPARE(window.FileListBox->SelCount(), 1);
         QCOMPARE(window.FileListBox->Item(window.FileListBox->ItemIndex()), name);
     }
 

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The German translation, run under LANG=de_DE.UTF-8 (whether or not the
-// machine has that system locale): every text the window, its menus, its
-// popups and its message boxes show is the translation of a source text, the
-// accelerator letters are unique and go where the German captions say, Qt's
-// own dialogs speak German, and the C locale brings the English back.
+// Every shipped translation (each .ts file the build compiles in): complete,
+// every text the window, its menus and its popups show is the translation of
+// a source text, the accelerator letters are unique and reach what their
+// captions name, and every caption fits its control at the design size in
+// the control's font, as the source texts do. Then German in particular, run
+// under LANG=de_DE.UTF-8 (whether or not the machine has that system locale):
+// its words, its message boxes, Qt's own dialogs, and the C locale bringing
+// the English back.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +20,9 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QXmlStreamReader>
 
 #include "about/aboutbox.h"
@@ -66,18 +74,32 @@ QString withoutLetter(QString caption)
     return caption;
 }
 
-QList<TsMessage> readTs()
+struct TsFile {
+    QString language; // the TS element's, "de_DE"
+    QList<TsMessage> messages;
+};
+
+// The .ts files the build compiles in, as CMake lists them.
+QStringList tsFiles()
 {
-    QFile file(QStringLiteral(STAMPKIN_DE_TS));
+    return QStringLiteral(STAMPKIN_TS_FILES).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+TsFile readTs(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QList<TsMessage> messages;
+    TsFile ts;
+    QList<TsMessage>& messages = ts.messages;
     QString context;
     QXmlStreamReader xml(&file);
     while (xml.readNextStartElement() || !xml.atEnd()) {
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == QLatin1String("name")) {
+        if (xml.name() == QLatin1String("TS")) {
+            ts.language = xml.attributes().value(QLatin1String("language")).toString();
+        } else if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
             TsMessage message { context, {}, {}, false };
@@ -94,7 +116,98 @@ QList<TsMessage> readTs()
             messages.append(message);
         }
     }
-    return messages;
+    return ts;
+}
+
+// One row for each .ts file, named by it.
+void addTsRows()
+{
+    QTest::addColumn<QString>("tsFile");
+    for (const QString& path : tsFiles())
+        QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+}
+
+// The texts of a translation as the window may show them, and the sources
+// it translates differently: seen on screen, each of those is a text left
+// in English.
+struct TTranslatedTexts {
+    QSet<QString> translations;
+    QSet<QString> englishOnly;
+};
+
+TTranslatedTexts translatedTexts(const TsFile& ts)
+{
+    TTranslatedTexts texts;
+    for (const TsMessage& message : ts.messages) {
+        texts.translations << message.translation << withoutLetter(message.translation);
+        if (message.translation != message.source)
+            texts.englishOnly << message.source << withoutLetter(message.source);
+    }
+    // The program's name, the window's title, is the same in every language.
+    texts.translations << TApplication::ProgramName();
+    return texts;
+}
+
+// Where a caption does not fit across its control at the design size, in
+// the control's font and within the style's own margins: which, and the
+// width it needs against the width it has. (The design gives the heights.)
+QStringList captionsThatDoNotFit(const QWidget& top, const QList<const QWidget*>& skipped)
+{
+    QStringList misfits;
+    const auto check
+        = [&misfits](const QWidget* control, const QString& caption, int needed, int has) {
+              if (needed > has)
+                  misfits.append(QStringLiteral("%1 \"%2\": needs %3, has %4")
+                                     .arg(control->objectName(), caption)
+                                     .arg(needed)
+                                     .arg(has));
+          };
+    for (const QLabel* label : top.findChildren<QLabel*>()) {
+        if (!skipped.contains(label) && !label->text().isEmpty() && !label->wordWrap())
+            check(label, label->text(), label->sizeHint().width(), label->width());
+    }
+    for (const QGroupBox* group : top.findChildren<QGroupBox*>()) {
+        if (group->title().isEmpty())
+            continue;
+        // Where the style puts the title, as wide as its text.
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.lineWidth = 1;
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = group->style()->subControlRect(
+            QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        check(group, group->title(), title.right() + 1, group->width());
+    }
+    for (const QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty() || !button->isVisibleTo(&top))
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        QStyle* style = button->style();
+        if (qobject_cast<const QRadioButton*>(button) || qobject_cast<const QCheckBox*>(button)) {
+            // The text goes right of the indicator, to the button's edge.
+            const QRect contents = style->subElementRect(qobject_cast<const QRadioButton*>(button)
+                    ? QStyle::SE_RadioButtonContents
+                    : QStyle::SE_CheckBoxContents,
+                &option, button);
+            check(button, button->text(), contents.left() + text, contents.right() + 1);
+            continue;
+        }
+        // A push button's caption within the style's margins (its button
+        // margin and frame on either side); a picture button's caption starts
+        // right of its picture, and only its right margin counts.
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2
+            + style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+        const auto* picture = qobject_cast<const TBitBtn*>(button);
+        const int needed
+            = picture ? picture->CaptionRect().left() + text + margin : margin + text + margin;
+        check(button, button->text(), needed, button->width());
+    }
+    return misfits;
 }
 
 // A caption as its control or item shows it: an action's text carries its
@@ -139,34 +252,25 @@ QList<std::pair<QString, QString>> visibleCaptions(TMainWindow& window)
 class TestTranslations : public QObject {
     Q_OBJECT
 
-private:
-    QList<TsMessage> m_messages;
-    QSet<QString> m_translations;
-    // Sources whose German differs from them: seen on screen, each is a text
-    // left untranslated.
-    QSet<QString> m_englishOnly;
-
 private slots:
     void initTestCase()
     {
-        m_messages = readTs();
-        QVERIFY(!m_messages.isEmpty());
-        for (const TsMessage& message : m_messages) {
-            m_translations << message.translation << withoutLetter(message.translation);
-            if (message.translation != message.source)
-                m_englishOnly << message.source << withoutLetter(message.source);
-        }
-        // The program's name, the window's title, is the same in every language.
-        m_translations << TApplication::ProgramName();
+        QVERIFY(!tsFiles().isEmpty());
         // From the environment, as the program does at start.
         QVERIFY(InstallTranslations());
     }
+    // Each test of a language leaves the environment's (German) in place.
+    void cleanup() { QVERIFY(InstallTranslations()); }
 
-    // Each message has a finished German text that keeps the source's
+    // Each message has a finished text that keeps the source's
     // placeholders, and an accelerator where the source has one.
+    void translationIsComplete_data() { addTsRows(); }
     void translationIsComplete()
     {
-        for (const TsMessage& message : m_messages) {
+        QFETCH(QString, tsFile);
+        const TsFile ts = readTs(tsFile);
+        QVERIFY2(!ts.messages.isEmpty() && !ts.language.isEmpty(), qPrintable(tsFile));
+        for (const TsMessage& message : ts.messages) {
             const QString where = message.context + QLatin1String(": ") + message.source;
             QVERIFY2(message.finished && !message.translation.isEmpty(), qPrintable(where));
             for (int n = 1; n <= 9; ++n) {
@@ -180,8 +284,13 @@ private slots:
         }
     }
 
-    void everyCaptionOfTheWindowIsGerman()
+    void everyCaptionOfTheWindowIsTranslated_data() { addTsRows(); }
+    void everyCaptionOfTheWindowIsTranslated()
     {
+        QFETCH(QString, tsFile);
+        const TsFile ts = readTs(tsFile);
+        const TTranslatedTexts texts = translatedTexts(ts);
+        QVERIFY(LoadTranslations(QLocale(ts.language)));
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         const auto captions = visibleCaptions(window);
@@ -190,11 +299,34 @@ private slots:
             if (caption.isEmpty())
                 continue;
             const QString where = name + QLatin1String(": ") + caption;
-            QVERIFY2(!m_englishOnly.contains(caption), qPrintable(where));
-            QVERIFY2(m_translations.contains(caption), qPrintable(where));
+            QVERIFY2(!texts.englishOnly.contains(caption), qPrintable(where));
+            QVERIFY2(texts.translations.contains(caption), qPrintable(where));
         }
-        QCOMPARE(window.GrpFile->title(), QStringLiteral("Dat&eien"));
-        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+    }
+
+    // At the design size, each caption of the window and of the about box
+    // fits its control, in the source texts and in every translation.
+    void captionsFitTheirControls_data()
+    {
+        addTsRows();
+        QTest::newRow("source texts") << QString();
+    }
+    void captionsFitTheirControls()
+    {
+        QFETCH(QString, tsFile);
+        if (tsFile.isEmpty())
+            QVERIFY(!LoadTranslations(QLocale::c()));
+        else
+            QVERIFY(LoadTranslations(QLocale(readTs(tsFile).language)));
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.centralWidget()->width(), TMainWindow::DesignClientWidth);
+        // The folder label shows a path shortened to its width.
+        const QStringList misfits = captionsThatDoNotFit(window, { window.DirLabel });
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+        TAboutBox box;
+        const QStringList aboutMisfits = captionsThatDoNotFit(box, {});
+        QVERIFY2(aboutMisfits.isEmpty(), qPrintable(aboutMisfits.join(u'\n')));
     }
 
     // The about box's words; its name, version, copyright and addresses are
@@ -253,10 +385,13 @@ private slots:
     }
 
     // Within the window's controls and the menu bar, and within each menu,
-    // no two German captions share a letter; each letter reaches what its
-    // caption names.
-    void germanLettersAreUniqueAndRouted()
+    // no two captions share a letter; each letter reaches what its caption
+    // names.
+    void lettersAreUniqueAndRouted_data() { addTsRows(); }
+    void lettersAreUniqueAndRouted()
     {
+        QFETCH(QString, tsFile);
+        QVERIFY(LoadTranslations(QLocale(readTs(tsFile).language)));
         WindowFixture fixture;
         fixture.MakeFile(QStringLiteral("a.txt"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
         TMainWindow& window = fixture.Open();
@@ -292,41 +427,55 @@ private slots:
         // The pickers take the focus only when they are enabled.
         window.GrpSetTo->SetItemIndex(smSpecified);
         const struct {
-            Qt::Key key;
+            QString caption;
             QWidget* reached;
         } controls[] = {
-            { Qt::Key_P, window.DirectoryListBox }, // Datei&pfad
-            { Qt::Key_L, window.DriveComboBox }, // &Laufwerk
-            { Qt::Key_E, window.FileListBox }, // Dat&eien
-            { Qt::Key_M, window.FileMask }, // Datei&maske
-            { Qt::Key_D, window.DatePicker }, // &Datum
-            { Qt::Key_U, window.TimePicker }, // &Uhrzeit
-            { Qt::Key_S, window.GrpSetTo->Button(window.GrpSetTo->ItemIndex()) }, // &setzen
+            { window.GrpDir->title(), window.DirectoryListBox },
+            { window.LblDrive->text(), window.DriveComboBox },
+            { window.GrpFile->title(), window.FileListBox },
+            { window.LblMask->text(), window.FileMask },
+            { window.LblDate->text(), window.DatePicker },
+            { window.LblTime->text(), window.TimePicker },
+            { window.GrpSetTo->title(), window.GrpSetTo->Button(window.GrpSetTo->ItemIndex()) },
         };
         for (const auto& control : controls) {
             window.BtnClose->setFocus();
-            QTest::keyClick(window.BtnClose, control.key, Qt::AltModifier);
-            QCOMPARE(QApplication::focusWidget(), control.reached);
+            QTest::keyClick(window.BtnClose, Qt::Key(KeyRules::AcceleratorKey(control.caption)),
+                Qt::AltModifier);
+            QVERIFY2(QApplication::focusWidget() == control.reached, qPrintable(control.caption));
         }
 
-        // The buttons' letters: Ä&ndern asks its question, &Beenden closes.
+        // The buttons' letters: Change asks its question, Exit closes.
         window.GrpSetTo->SetItemIndex(smNow);
         Clear();
-        Enqueue(ClickButton(QStringLiteral("Abbrechen")));
+        Enqueue(PressKey(Qt::Key_Escape));
         window.BtnChange->setFocus();
-        QTest::keyClick(window.BtnChange, Qt::Key_N);
+        QTest::keyClick(
+            window.BtnChange, Qt::Key(KeyRules::AcceleratorKey(window.BtnChange->text())));
         QCOMPARE(ShownMessages().size(), 1);
         // The box took the activation with it.
         QApplication::setActiveWindow(&window);
         window.BtnClose->setFocus();
-        QTest::keyClick(window.BtnClose, Qt::Key_B);
+        QTest::keyClick(
+            window.BtnClose, Qt::Key(KeyRules::AcceleratorKey(window.BtnClose->text())));
         QVERIFY(!window.isVisible());
         // The menu bar's letters open their menus.
         window.show();
         QApplication::setActiveWindow(&window);
         window.BtnClose->setFocus();
-        QTest::keyClick(window.BtnClose, Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(window.BtnClose,
+            Qt::Key(KeyRules::AcceleratorKey(window.MnuOptions->title())), Qt::AltModifier);
         QCOMPARE(window.menuBar()->activeAction(), window.MnuOptions->menuAction());
+    }
+
+    // The German window's own words.
+    void windowIsGerman()
+    {
+        WindowFixture fixture;
+        TMainWindow& window = fixture.Open();
+        QCOMPARE(window.GrpFile->title(), QStringLiteral("Dat&eien"));
+        QCOMPARE(window.MnuFileExit->text(), QStringLiteral("&Beenden\tAlt+X"));
+        QCOMPARE(window.BtnChange->text(), QStringLiteral("Ä&ndern"));
     }
 
     // Qt's own font dialog, with the program's colour box and Apply button.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "filetime/filetime.h"
@@ -157,6 +158,41 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages().size(), 1);
         QVERIFY(ShownMessages().at(0).startsWith(QStringLiteral("Confirm: Undo the last change")));
         QCOMPARE(fixture.Exact("b.txt"), FormerB);
+    }
+
+    // In a text field Ctrl+Z undoes the typing, as in every desktop program,
+    // whether or not there is a change to undo; the window's Undo keeps the
+    // key everywhere else.
+    void ctrlZInATextFieldIsTheFields()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        for (const bool undoable : { false, true }) {
+            if (undoable)
+                fixture.ChangeAll(window);
+            Clear();
+            QCOMPARE(window.MnuFileUndo->isEnabled(), undoable);
+            // The question took the activation with it.
+            QApplication::setActiveWindow(&window);
+            window.FileMask->setFocus();
+            QCOMPARE(QApplication::focusWidget(), window.FileMask);
+            QTest::keyClicks(window.FileMask, QStringLiteral("x"));
+            QCOMPARE(window.FileMask->text(), QStringLiteral("*.*x"));
+            QTest::keyClick(window.FileMask, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
+
+            window.GrpSetTo->SetItemIndex(smSpecified);
+            window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
+            window.TimePicker->setFocus();
+            window.TimePicker->setSelectedSection(QDateTimeEdit::HourSection);
+            const QString before = window.TimePicker->text();
+            QTest::keyClicks(window.TimePicker, QStringLiteral("1"));
+            QVERIFY(window.TimePicker->text() != before);
+            QTest::keyClick(window.TimePicker, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(window.TimePicker->text(), before);
+            QVERIFY2(ShownMessages().isEmpty(), qPrintable(ShownMessages().join(u'|')));
+            QCOMPARE(fixture.Exact("b.txt"), undoable ? Written : FormerB);
+        }
     }
 
     // A file changed since or replaced is left alone and reported; the rest

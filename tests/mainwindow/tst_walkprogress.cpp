@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "filetime/filetime.h"
@@ -32,6 +33,7 @@ struct Seen {
     int cancelAt = -1; // the write during which the user cancels
     QStringList labels; // the dialog's text, empty while it is not shown
     bool eventLoopTurned = false;
+    int widest = 0; // the dialog's widest frame
 };
 Seen seen;
 
@@ -48,6 +50,8 @@ int watchingSetTimes(int fd, const struct timespec times[2])
 {
     QProgressDialog* dialog = progressDialog();
     seen.labels.append(dialog ? dialog->labelText() : QString());
+    if (dialog)
+        seen.widest = qMax(seen.widest, dialog->frameGeometry().width());
     if (seen.writes++ == seen.cancelAt && dialog)
         dialog->findChild<QPushButton*>()->click();
     return ::futimens(fd, times);
@@ -140,6 +144,52 @@ private Q_SLOTS:
         QVERIFY(ShownMessages().at(0).startsWith(
             QStringLiteral("Confirm: Undo the last change for 2 files of")));
         QCOMPARE(fixture.Changed(), QList<bool>(4, false));
+    }
+
+    // A name too long for the screen is shortened in its middle: the dialog
+    // and its Cancel stay on the screen.
+    void longNameFitsTheScreen()
+    {
+        ProgressFixture fixture;
+        const QString name = QString(240, QLatin1Char('n')) + QStringLiteral("-the-end.txt");
+        QCOMPARE(name.size(), 252);
+        fixture.MakeFile(name, local(2001, 5, 1, 10));
+        TMainWindow& window = fixture.Open();
+        ProgressFixture::ShowAtOnce();
+        fixture.ChangeAll(window);
+        QCOMPARE(seen.labels.size(), 5);
+        const QString shown = seen.labels.last().section(QLatin1Char('\n'), 1);
+        QVERIFY2(shown.size() < name.size() && shown.endsWith(QStringLiteral("-the-end.txt"))
+                && shown.contains(QChar(0x2026)),
+            qPrintable(shown));
+        QVERIFY2(seen.widest <= window.screen()->availableGeometry().width(),
+            qPrintable(QString::number(seen.widest)));
+    }
+
+    // A short walk stays short while its failure boxes wait for the user: no
+    // progress behind a box, nor popping up between two.
+    void boxTimeIsNoWalkTime()
+    {
+        ProgressFixture fixture;
+        for (const char* name : { "b.txt", "c.txt" })
+            QCOMPARE(::chmod(QFile::encodeName(fixture.Path(QString::fromLatin1(name))).constData(),
+                         0444),
+                0);
+        TMainWindow& window = fixture.Open();
+        QList<bool> progressBehindBox;
+        const auto slowOk = [&progressBehindBox](QDialog& box) {
+            QTest::qWait(400);
+            progressBehindBox.append(progressDialog() != nullptr);
+            ClickButton(QStringLiteral("OK"))(box);
+        };
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(slowOk);
+        Enqueue(slowOk);
+        window.MnuFileChangeClick();
+        QCOMPARE(ShownMessages().size(), 3);
+        QCOMPARE(progressBehindBox, (QList<bool> { false, false }));
+        QCOMPARE(seen.labels, QStringList(2, QString()));
     }
 
     // A cancelled Undo keeps what it did not reach undoable, without a box.

@@ -71,7 +71,8 @@ private Q_SLOTS:
             KeyRules::Canonical(QKeyCombination::fromCombined(pressed)).toCombined(), standsFor);
     }
 
-    // focus: "" elsewhere, "button" a radio button, "push" a push button.
+    // focus: "" elsewhere, "button" a radio button, "push" a push button,
+    // "text" a text field.
     void route_data()
     {
         QTest::addColumn<int>("key");
@@ -99,6 +100,15 @@ private Q_SLOTS:
                 << TRoute::None;
         QTest::newRow("a shortcut key") << (Qt::ControlModifier | Qt::Key_A).toCombined() << ""
                                         << true << true << false << TRoute::Shortcut;
+        QTest::newRow("Ctrl+Z in a text field is the field's undo")
+            << (Qt::ControlModifier | Qt::Key_Z).toCombined() << "text" << true << true << false
+            << TRoute::None;
+        QTest::newRow("Ctrl+Z elsewhere is the window's")
+            << (Qt::ControlModifier | Qt::Key_Z).toCombined() << "" << true << true << false
+            << TRoute::Shortcut;
+        QTest::newRow("other shortcuts in a text field are the window's")
+            << (Qt::ControlModifier | Qt::Key_A).toCombined() << "text" << true << true << false
+            << TRoute::Shortcut;
         QTest::newRow("a shortcut before its letter")
             << (Qt::AltModifier | Qt::Key_C).toCombined() << "push" << false << true << true
             << TRoute::Shortcut;
@@ -137,7 +147,9 @@ private Q_SLOTS:
         QFETCH(bool, shortcut);
         QFETCH(bool, letter);
         QFETCH(TRoute, route);
-        const KeyRules::TFocus where { !focus.isEmpty(), focus == QLatin1String("push") };
+        const KeyRules::TFocus where { focus == QLatin1String("button")
+                || focus == QLatin1String("push"),
+            focus == QLatin1String("push"), focus == QLatin1String("text") };
         QCOMPARE(KeyRules::RouteOf(
                      QKeyCombination::fromCombined(key), where, changeEnabled, shortcut, letter),
             route);

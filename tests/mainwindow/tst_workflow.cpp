@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "filetime/clock.h"
 #include "filetime/filetime.h"
+#include "journaltesting.h"
 #include "platform/widgets/controls.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/datetimepicker.h"
@@ -211,7 +213,9 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages().first(),
             QStringLiteral("Confirm: Change date/time for ") + words + QStringLiteral("\rto: ")
                 + DateToText(At(2000, 2, 14)) + QLatin1Char(' ')
-                + TimeToText(At(2000, 1, 1, 8, 30, 1)));
+                + TimeToText(At(2000, 1, 1, 8, 30, 1)) + QStringLiteral("\rWritten as ")
+                + TimeToText(At(2000, 1, 1, 8, 30, 0))
+                + QStringLiteral(" (file times are kept to two seconds)."));
         const QStringList names = { "a.txt", "b.txt", "c.txt" };
         const QDateTime original[]
             = { local(2001, 5, 1, 10), local(1999, 3, 2, 11), local(2003, 7, 4, 12) };
@@ -262,6 +266,70 @@ private Q_SLOTS:
                 QStringLiteral("d.txt: ") + target + QStringLiteral(" (no change)") }));
         // Closing the box answers Cancel, details or not.
         QCOMPARE(ModificationTime(fixture.Path(QStringLiteral("a.txt"))), local(2001, 5, 1, 10));
+    }
+
+    // What the question and its details say is what the walk does: a file's
+    // time as it holds it, the fraction of its second included, and "(no
+    // change)" exactly for the file whose time the walk keeps. Written is
+    // 08:30:00 in every mode; mode Now writes the tick before OK.
+    void detailsSayWhatIsWritten_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("writtenLine");
+        QTest::newRow("typed odd second") << int(smSpecified) << true;
+        QTest::newRow("Lowest") << int(smLowest) << false;
+        QTest::newRow("Now") << int(smNow) << false;
+    }
+    void detailsSayWhatIsWritten()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, writtenLine);
+        const time_t written = 950'517'000; // 2000-02-14 08:30:00 UTC
+        WindowFixture fixture;
+        const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+            QStringLiteral("c.txt") };
+        const struct timespec held[]
+            = { { written + 1, 900'000'000 }, { written, 0 }, { written, 500'000'000 } };
+        for (int i = 0; i < 3; ++i) {
+            fixture.MakeFile(names[i], QDateTime::fromSecsSinceEpoch(0));
+            QVERIFY(SetFileTime(QFile::encodeName(fixture.Path(names[i])), held[i]));
+        }
+        SetInstantClock([written] { return timespec { written + 1, 250'000'000 }; });
+        TMainWindow& window = fixture.Open();
+        window.GrpSetTo->SetItemIndex(TSetMode(mode));
+        if (mode == smSpecified) {
+            window.DatePicker->SetDateTime(At(2000, 2, 14));
+            window.TimePicker->SetDateTime(At(2000, 2, 14, 8, 30, 1));
+        }
+        QString details;
+        Enqueue([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                details = box->detailedText();
+            ClickButton(QStringLiteral("OK"))(dialog);
+        });
+        window.MnuFileChangeClick();
+        ResetClock();
+        QCOMPARE(ShownMessages().size(), 1);
+        const QString day = DateToText(At(2000, 2, 14)) + QLatin1Char(' ');
+        const QString evenSecond = TimeToText(At(2000, 2, 14, 8, 30, 0));
+        QCOMPARE(ShownMessages().first().endsWith(QStringLiteral("\rWritten as ") + evenSecond
+                     + QStringLiteral(" (file times are kept to two seconds).")),
+            writtenLine);
+        const QString target
+            = mode == smNow ? QStringLiteral("the time when OK is pressed") : day + evenSecond;
+        const QString b = QStringLiteral("b.txt: ") + day + evenSecond;
+        QCOMPARE(details.split(QLatin1Char('\n')),
+            (QStringList { QStringLiteral("a.txt: ") + day + TimeToText(At(2000, 2, 14, 8, 30, 1))
+                    + QStringLiteral(".9 -> ") + target,
+                mode == smNow ? b + QStringLiteral(" -> ") + target
+                              : b + QStringLiteral(" (no change)"),
+                QStringLiteral("c.txt: ") + day + evenSecond + QStringLiteral(".5 -> ")
+                    + target }));
+        for (const QString& name : names) {
+            const struct timespec now = FileTimeOf(QFile::encodeName(fixture.Path(name)));
+            QCOMPARE(now.tv_sec, written);
+            QCOMPARE(now.tv_nsec, 0L);
+        }
     }
 
     void questionDetailsStopAtTheirLimit()

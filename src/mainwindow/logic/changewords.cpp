@@ -19,4 +19,53 @@ QString Question(int selectedCount, const QString& dateText, const QString& time
         .arg(ObjectWords(selectedCount), dateText, timeText);
 }
 
+QString RepeatedTimeNote()
+{
+    return QCoreApplication::translate(
+        "ChangeWords", "\rThis time occurs twice; the first is used.");
+}
+
+QString MissingTimeNote(const QString& writtenTime)
+{
+    return QCoreApplication::translate("ChangeWords", "\rThis time does not exist; %1 is used.")
+        .arg(writtenTime);
+}
+
+QString TwoSecondNote(const QString& writtenTime)
+{
+    return QCoreApplication::translate(
+        "ChangeWords", "\rWritten as %1 (file times are kept to two seconds).")
+        .arg(writtenTime);
+}
+
+QString DetailLine(const QString& name, const QString& current, const QString& target)
+{
+    return QCoreApplication::translate("ChangeWords", "%1: %2 -> %3").arg(name, current, target);
+}
+
+QString UnchangedLine(const QString& name, const QString& current)
+{
+    return QCoreApplication::translate("ChangeWords", "%1: %2 (no change)").arg(name, current);
+}
+
+QString MoreFilesLine(int more)
+{
+    return QCoreApplication::translate("ChangeWords", "and %1 more files").arg(more);
+}
+
+QString NoDate()
+{
+    return QCoreApplication::translate("ChangeWords", "(no date)");
+}
+
+QString CannotBeWritten()
+{
+    return QCoreApplication::translate("ChangeWords", "(cannot be written)");
+}
+
+QString WhenOkIsPressed()
+{
+    return QCoreApplication::translate("ChangeWords", "the time when OK is pressed");
+}
+
 } // namespace ChangeWords

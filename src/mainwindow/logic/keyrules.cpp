@@ -56,6 +56,8 @@ TRoute RouteOf(QKeyCombination key, TFocus focus, bool changeEnabled, bool isSho
     if (IsEnterKey(key.key()) && (modifiers & shiftCtrlAlt) == 0 && !focus.onPushButton
         && changeEnabled)
         return TRoute::DefaultButton;
+    if (focus.inTextField && key == TextUndoKey)
+        return TRoute::None;
     if (isShortcut)
         return TRoute::Shortcut;
     if (isAcceleratorLetter

@@ -27,7 +27,13 @@ bool IsEnterKey(int key);
 struct TFocus {
     bool onButton = false; // a push button or a radio button
     bool onPushButton = false;
+    bool inTextField = false; // a line of text the user types (the mask, a picker)
 };
+
+// The key every desktop program's text fields undo their typing with: in a
+// text field it stays the field's, though a menu item (Undo Last Change)
+// carries it too.
+inline constexpr QKeyCombination TextUndoKey = Qt::ControlModifier | Qt::Key_Z;
 
 enum class TRoute {
     None, // the control gets the key

@@ -172,13 +172,33 @@ QByteArray CurrentDirectory()
     return currentFolder();
 }
 
+bool VolumeLeftPath(const QByteArray& folder, dev_t device)
+{
+    QByteArray path = folder;
+    for (;;) {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash < 0)
+            return false;
+        path.truncate(qMax<qsizetype>(slash, 1));
+        struct stat info { };
+        if (SystemCalls().Stat(path, info) == 0)
+            return info.st_dev != device;
+        if (path == "/")
+            return false;
+    }
+}
+
 TOpenFolder::TOpenFolder(const QByteArray& path, const TFolderIdentity& expected)
 {
     do {
         m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0)
-        RaiseInOutError(errno);
+    if (m_fd < 0) {
+        const int error = errno;
+        RaiseInOutError(
+            error == ENOENT && expected.IsKnown() && VolumeLeftPath(path, expected.device) ? ENODEV
+                                                                                           : error);
+    }
     if (!expected.IsKnown())
         return;
     struct stat info { };

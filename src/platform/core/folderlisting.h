@@ -37,11 +37,18 @@ struct TFolderIdentity {
     friend bool operator==(const TFolderIdentity&, const TFolderIdentity&) = default;
 };
 
+// Whether the volume a folder was read on (device) has gone from under its
+// path, as when a stick is pulled: the nearest folder of the path that is
+// still there lies on another device. A folder removed from a volume that is
+// still mounted has not.
+bool VolumeLeftPath(const QByteArray& folder, dev_t device);
+
 // A listed folder opened for one command. Throws EInOutError when it cannot be
 // opened, or when its path leads to another folder than the identity (a
 // folder on another device, such as the mount point left by an unmounted
 // volume, is a drive that is not ready; a folder replaced on the same one is
-// not found). An unknown identity is not checked. Closed when destroyed.
+// not found). A folder gone with its volume is a drive that is not ready
+// too. An unknown identity is not checked. Closed when destroyed.
 class TOpenFolder {
 public:
     TOpenFolder(const QByteArray& path, const TFolderIdentity& expected);

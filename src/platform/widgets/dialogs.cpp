@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextEdit>
@@ -15,6 +16,19 @@
 #include "platform/widgets/application.h"
 
 namespace {
+
+// The time spent in modal dialogs: summed as the outermost one closes.
+struct ModalClock {
+    QElapsedTimer open;
+    int depth = 0;
+    qint64 closed = 0;
+};
+
+ModalClock& modalClock()
+{
+    static ModalClock clock;
+    return clock;
+}
 
 struct HookState {
     std::deque<ModalTestHooks::Answer> answers;
@@ -83,7 +97,42 @@ public:
     using QMessageBox::QMessageBox;
     QAbstractButton* escapeAnswer = nullptr;
 
+    // A box with details can be made larger, as a long list of them needs.
+    // QMessageBox fixes its size whenever it lays itself out; the fix is
+    // undone at once, down to the size the box asks for.
+    void SetResizable()
+    {
+        m_resizable = true;
+        setSizeGripEnabled(true);
+    }
+
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (m_resizable
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show
+                || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+            unfixSize();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!m_resizable)
+            return;
+        // The button that shows the details, made as the box is first
+        // shown, fixes the size again.
+        if (!m_detailsButtonWatched) {
+            m_detailsButtonWatched = true;
+            for (QAbstractButton* button : buttons()) {
+                if (buttonRole(button) == QMessageBox::ActionRole)
+                    connect(button, &QAbstractButton::clicked, this, [this] { unfixSize(); });
+            }
+        }
+        unfixSize();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
@@ -94,6 +143,20 @@ protected:
         }
         QMessageBox::keyPressEvent(event);
     }
+
+private:
+    void unfixSize()
+    {
+        if (minimumSize() != maximumSize())
+            return;
+        setMinimumSize(size());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (auto* lines = findChild<QTextEdit*>())
+            lines->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    bool m_resizable = false;
+    bool m_detailsButtonWatched = false;
 };
 
 // The design writes a line break as a lone carriage return; Qt's labels
@@ -145,6 +208,7 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
             lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 64);
         }
         box.setDetailedText(details);
+        box.SetResizable();
     }
     QAbstractButton* closeButton = nullptr;
     for (TMsgDlgBtn button : buttons) {
@@ -170,6 +234,39 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     return clicked ? static_cast<TModalResult>(clicked->property("modalResult").toInt()) : mrNone;
 }
 
+void ShowError(const QString& text)
+{
+    MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK);
+}
+
+void ShowInformation(const QString& text)
+{
+    MessageDlg(text, TMsgDlgType::Information, { TMsgDlgBtn::OK }, TMsgDlgBtn::OK, TMsgDlgBtn::OK,
+        TMsgDlgBtn::OK);
+}
+
+bool Confirm(const QString& text, const QString& details)
+{
+    return MessageDlg(text, TMsgDlgType::Confirmation, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel, details)
+        == mrOk;
+}
+
+bool ConfirmError(const QString& text)
+{
+    return MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel },
+               TMsgDlgBtn::OK, TMsgDlgBtn::Cancel, TMsgDlgBtn::Cancel)
+        == mrOk;
+}
+
+bool GoOnAfterError(const QString& text)
+{
+    return MessageDlg(text, TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort },
+               TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::Abort)
+        == mrOk;
+}
+
 void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon)
 {
     QMessageBox box(
@@ -184,8 +281,25 @@ void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Ic
     ExecModal(box);
 }
 
+qint64 ModalMilliseconds()
+{
+    const ModalClock& clock = modalClock();
+    return clock.closed + (clock.depth > 0 ? clock.open.elapsed() : 0);
+}
+
 int ExecModal(QDialog& dialog)
 {
+    ModalClock& clock = modalClock();
+    if (clock.depth++ == 0)
+        clock.open.start();
+    struct Closing {
+        ModalClock& clock;
+        ~Closing()
+        {
+            if (--clock.depth == 0)
+                clock.closed += clock.open.elapsed();
+        }
+    } closing { clock };
     HookState& state = hooks();
     if (!state.answers.empty()) {
         ModalTestHooks::Answer answer = std::move(state.answers.front());

@@ -24,9 +24,30 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
     std::initializer_list<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton, TMsgDlgBtn escapeButton,
     TMsgDlgBtn closeAnswer, const QString& details = QString());
 
+// The program's message boxes by what they ask. Each is a MessageDlg with
+// its kind's title and icon and OK as the default button.
+//   ShowError        an error with OK alone (Enter, Escape and closing it)
+//   ShowInformation  information with OK alone
+//   Confirm          a question: true for OK, false for Cancel (Escape,
+//                    closing it); details are its "Show Details..." text
+//   ConfirmError     an error with OK and Cancel (Escape, closing it): true
+//                    for OK
+//   GoOnAfterError   a failure in a walk: OK (Enter, Escape) goes on and
+//                    answers true; Abort or closing the box stops
+void ShowError(const QString& text);
+void ShowInformation(const QString& text);
+bool Confirm(const QString& text, const QString& details = QString());
+bool ConfirmError(const QString& text);
+bool GoOnAfterError(const QString& text);
+
 // A plain box with one OK button (Enter and Escape press it).
 void ShowMessageBox(
     const QString& text, const QString& caption, QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// How long, in milliseconds, the program's modal dialogs have been open so
+// far (a box opened inside another counted once, the one open now included):
+// a timing of work can leave out the time the user spent answering.
+qint64 ModalMilliseconds();
 
 // Runs any of the program's modal dialogs. Every modal dialog goes through
 // here, so that tests can answer it (see ModalTestHooks).

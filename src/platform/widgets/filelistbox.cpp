@@ -77,7 +77,16 @@ void TFileListBox::Update()
 
 void TFileListBox::Read(const QByteArray& folder, const QString& mask)
 {
-    ChangeDirectory(folder);
+    try {
+        ChangeDirectory(folder);
+    } catch (const EInOutError& error) {
+        // The folder listed gone with its volume (a stick pulled) is a drive
+        // that is not ready, as its mount point is.
+        if (error.ErrorCode() == ioFileNotFound && folder == m_directory && m_identity.IsKnown()
+            && VolumeLeftPath(folder, m_identity.device))
+            RaiseInOutError(ENODEV);
+        throw;
+    }
     QByteArray directory;
     QList<QByteArray> names;
     TFolderIdentity identity;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 
 #include "platform/widgets/dialogs.h"
@@ -55,23 +56,58 @@ private Q_SLOTS:
             defaultCaption = standing ? standing->text() : QStringLiteral("(none)");
             ways[way](dialog);
         });
-        const TModalResult result
-            = MessageDlg(QStringLiteral("Unable to change date/time for\rfile a"),
-                TMsgDlgType::Error, { TMsgDlgBtn::OK, TMsgDlgBtn::Abort }, TMsgDlgBtn::OK,
-                TMsgDlgBtn::OK, TMsgDlgBtn::Abort);
+        const bool goOn = GoOnAfterError(QStringLiteral("Unable to change date/time for\rfile a"));
         QCOMPARE(defaultCaption, QStringLiteral("OK"));
-        QCOMPARE(int(result), answer);
+        QCOMPARE(goOn, answer == mrOk);
     }
 
+    // A question and an error that asks: OK is the default, Escape and
+    // closing answer Cancel.
     void confirmationEscapeAndCloseCancel()
     {
-        for (const Answer& way : { PressKey(Qt::Key_Escape), CloseWindow() }) {
-            Enqueue(way);
-            QCOMPARE(MessageDlg(QStringLiteral("Change?"), TMsgDlgType::Confirmation,
-                         { TMsgDlgBtn::OK, TMsgDlgBtn::Cancel }, TMsgDlgBtn::OK, TMsgDlgBtn::Cancel,
-                         TMsgDlgBtn::Cancel),
-                mrCancel);
+        for (const auto ask : { +[] { return Confirm(QStringLiteral("Change?")); },
+                 +[] { return ConfirmError(QStringLiteral("Unable to write")); } }) {
+            for (const Answer& way : { PressKey(Qt::Key_Escape), CloseWindow() }) {
+                Enqueue(way);
+                QVERIFY(!ask());
+            }
+            Enqueue(PressKey(Qt::Key_Return));
+            QVERIFY(ask());
         }
+        QCOMPARE(ShownMessages().mid(0, 4),
+            (QStringList { QStringLiteral("Confirm: Change?"), QStringLiteral("Confirm: Change?"),
+                QStringLiteral("Confirm: Change?"), QStringLiteral("Error: Unable to write") }));
+    }
+
+    // The details of a long list can be read in a larger box: it and its
+    // text grow when the box is made larger.
+    void detailsCanBeEnlarged()
+    {
+        QSize shown;
+        QSize enlarged;
+        int linesShown = 0;
+        int linesEnlarged = 0;
+        Enqueue([&](QDialog& dialog) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                if (button->text().startsWith(QStringLiteral("Show Details")))
+                    button->click();
+            }
+            QCoreApplication::processEvents();
+            auto* lines = dialog.findChild<QTextEdit*>();
+            shown = dialog.size();
+            linesShown = lines ? lines->height() : 0;
+            dialog.resize(shown + QSize(300, 300));
+            QCoreApplication::processEvents();
+            enlarged = dialog.size();
+            linesEnlarged = lines ? lines->height() : 0;
+            PressKey(Qt::Key_Escape)(dialog);
+        });
+        QVERIFY(
+            !Confirm(QStringLiteral("Change?"), QStringLiteral("a.txt: 1 -> 2\nb.txt: 1 -> 2")));
+        QVERIFY(linesShown > 0);
+        QCOMPARE(enlarged, shown + QSize(300, 300));
+        QVERIFY2(linesEnlarged >= linesShown + 200,
+            qPrintable(QStringLiteral("%1 -> %2").arg(linesShown).arg(linesEnlarged)));
     }
 
     // Title, icon, buttons, and a lone carriage return shown as a line break.
@@ -133,8 +169,7 @@ private Q_SLOTS:
             clickDefault(box);
         };
         Enqueue(take);
-        MessageDlg(QStringLiteral("Drive not ready"), TMsgDlgType::Error, { TMsgDlgBtn::OK },
-            TMsgDlgBtn::OK, TMsgDlgBtn::OK, TMsgDlgBtn::OK);
+        ShowError(QStringLiteral("Drive not ready"));
         Enqueue(take);
         ShowMessageBox(
             QStringLiteral("Invalid filename."), QStringLiteral("Stampkin"), QMessageBox::Critical);

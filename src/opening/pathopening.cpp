@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/pathopening.h"
+#include "opening/pathopening.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 
 #include "platform/core/filenames.h"
 #include "platform/core/systemcalls.h"
@@ -19,15 +21,21 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 
+// What looking at a folder gave: its identity, or the system's error.
+struct FolderLook {
+    FolderId id;
+    int error = 0;
+};
+
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray parentOf(const QByteArray& path)
+QByteArrayView parentOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return slash <= 0 ? QByteArrayView("/") : QByteArrayView(path).first(slash);
 }
 
 QByteArray nameOf(const QByteArray& path)
@@ -39,8 +47,30 @@ QByteArray nameOf(const QByteArray& path)
 
 TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFolder)
 {
+    // One pass over the paths, each looked at once; the folders that hold
+    // the files given are looked at once each, however many files they
+    // hold, and a name is known to be taken without searching the list.
     TOpening plan;
     FolderId opened;
+    QHash<QByteArray, FolderLook> folders;
+    QSet<QByteArray> taken;
+    // Files given together are mostly of one folder, given one after another.
+    QByteArray lastFolder;
+    FolderLook lastLook;
+    const auto lookAtFolder = [&](QByteArrayView folderPath) {
+        if (!lastFolder.isNull() && folderPath == lastFolder)
+            return lastLook;
+        lastFolder = folderPath.toByteArray();
+        auto known = folders.constFind(lastFolder);
+        if (known == folders.constEnd()) {
+            struct stat info { };
+            const int error = SystemCalls().Stat(lastFolder, info);
+            known = folders.insert(
+                lastFolder, FolderLook { FolderId { info.st_dev, info.st_ino }, error });
+        }
+        lastLook = *known;
+        return lastLook;
+    };
     for (const QByteArray& given : paths) {
         if (given.isEmpty()) {
             plan.problems.append({ given, systemReason(ENOENT) });
@@ -64,24 +94,29 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
         }
         // A file is known by the folder that holds its name, not by its target's.
         FolderId folder { info.st_dev, info.st_ino };
-        const QByteArray folderPath = isFolder ? path : parentOf(path);
+        const QByteArrayView folderPath = isFolder ? QByteArrayView(path) : parentOf(path);
         if (!isFolder) {
-            struct stat parent { };
-            if (const int error = SystemCalls().Stat(folderPath, parent); error != 0) {
-                plan.problems.append({ given, systemReason(error) });
+            const FolderLook parent = lookAtFolder(folderPath);
+            if (parent.error != 0) {
+                plan.problems.append({ given, systemReason(parent.error) });
                 continue;
             }
-            folder = { parent.st_dev, parent.st_ino };
+            folder = parent.id;
         }
         if (plan.folder.isEmpty()) {
-            plan.folder = folderPath;
+            plan.folder = folderPath.toByteArray();
             opened = folder;
         } else if (!(folder == opened)) {
             plan.leftOut.append(given);
             continue;
         }
-        if (!isFolder && !plan.fileNames.contains(nameOf(path)))
-            plan.fileNames.append(nameOf(path));
+        if (isFolder)
+            continue;
+        QByteArray name = nameOf(path);
+        if (!taken.contains(name)) {
+            taken.insert(name);
+            plan.fileNames.append(std::move(name));
+        }
     }
     // A plan with problems opens nothing: the caller reports them instead.
     if (!plan.problems.isEmpty()) {
