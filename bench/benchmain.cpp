@@ -3,9 +3,9 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, close, open-paths, photo-date) and prints one line
-// for each. Exits 1 when a target was missed, 2 when a benchmark could not
-// run.
+// select-all, start-up, undo, close, open-paths, photo-date) and prints one
+// line for each. Exits 1 when a target was missed, 2 when a benchmark could
+// not run.
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
         { "change-progress", true, BenchChangeProgress },
         { "select-all", true, BenchSelectAll },
         { "start-up", false, BenchStartUp },
+        { "undo", false, BenchUndo },
         { "close", false, BenchClose },
         { "open-paths", true, BenchOpenPaths },
         { "photo-date", false, BenchPhotoDate },

@@ -24,6 +24,7 @@ bool BenchChange(const TBenchFolders& folders);
 bool BenchChangeProgress(const TBenchFolders& folders);
 bool BenchSelectAll(const TBenchFolders& folders);
 bool BenchStartUp(const TBenchFolders& folders);
+bool BenchUndo(const TBenchFolders& folders);
 bool BenchClose(const TBenchFolders& folders);
 bool BenchOpenPaths(const TBenchFolders& folders);
 // Makes its own photos on tmpfs.

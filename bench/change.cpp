@@ -181,9 +181,9 @@ bool BenchChange(const TBenchFolders& folders)
         = [&] { return timedChange(*window, folder, firstFile, lastFile, Targets[run++ % 2]); };
     // The journal the program writes for this walk, for its size only.
     TJournal journal;
+    journal.folder = folderPath;
     for (const QByteArray& name : names) {
         TJournalEntry entry;
-        entry.folder = folderPath;
         entry.name = name;
         journal.entries.append(entry);
     }

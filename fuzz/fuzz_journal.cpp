@@ -5,7 +5,6 @@
 // decodes must encode to exactly the same bytes: the format has one spelling
 // per journal, so anything else was accepted by mistake.
 
-#include <QCryptographicHash>
 #include <QtEndian>
 
 #include "filetime/journal.h"
@@ -13,7 +12,7 @@
 
 namespace {
 constexpr qsizetype HeaderSize = 48;
-constexpr qsizetype ChecksumSize = 32;
+constexpr qsizetype ChecksumSize = 8;
 
 void decodeAndCheck(const QByteArray& bytes)
 {
@@ -24,18 +23,20 @@ void decodeAndCheck(const QByteArray& bytes)
         FUZZ_CHECK(journal.entries.isEmpty());
 }
 
-// Puts the right checksum where the header's record length says it goes.
+// Puts the right checksum where the header's folder and record lengths say
+// it goes.
 QByteArray resealed(QByteArray bytes)
 {
-    if (bytes.size() < HeaderSize)
+    if (bytes.size() < HeaderSize + ChecksumSize)
         return bytes;
+    const quint64 folderSize = qFromLittleEndian<quint32>(bytes.constData() + 12);
     const quint64 recordsSize = qFromLittleEndian<quint64>(bytes.constData() + 24);
-    if (recordsSize > quint64(bytes.size() - HeaderSize - ChecksumSize)
-        || bytes.size() < HeaderSize + ChecksumSize)
+    const quint64 room = quint64(bytes.size() - HeaderSize - ChecksumSize);
+    if (folderSize > room || recordsSize > room - folderSize)
         return bytes;
-    const qsizetype checked = HeaderSize + qsizetype(recordsSize);
-    const QByteArray sum = QCryptographicHash::hash(
-        QByteArrayView(bytes.constData(), checked), QCryptographicHash::Sha256);
+    const qsizetype checked = HeaderSize + qsizetype(folderSize + recordsSize);
+    QByteArray sum(ChecksumSize, Qt::Uninitialized);
+    qToLittleEndian(JournalChecksum(bytes.constData(), checked), sum.data());
     return bytes.replace(checked, ChecksumSize, sum);
 }
 } // namespace

@@ -870,6 +870,18 @@
         <source>The record of the last change could not be updated.<byte value="xd"/></source>
         <translation>Die Aufzeichnung der letzten Änderung konnte nicht aktualisiert werden.<byte value="xd"/></translation>
     </message>
+    <message>
+        <source>Recording the change for Undo</source>
+        <translation>Änderung wird für das Rückgängigmachen aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Nothing of the last change is left to undo.</source>
+        <translation>Von der letzten Änderung ist nichts mehr rückgängig zu machen.</translation>
+    </message>
+    <message>
+        <source>Looking at the files of the last change</source>
+        <translation>Die Dateien der letzten Änderung werden geprüft</translation>
+    </message>
 </context>
 <context>
     <name>TWalkProgress</name>

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -18,9 +19,9 @@
 #include "platform/core/exceptions.h"
 
 // Each file costs as few system calls as the checks allow, since a Change
-// runs over whole folders: reading is one fstatat; writing is openat, fstat
-// (what was opened), flock, an fcntl lock, futimens, fstat (what was kept)
-// and close.
+// runs over whole folders: reading is one fstatat; writing is openat, statx
+// (what was opened), flock, an fcntl lock, futimens, statx (what was kept)
+// and close. The look at a path is a statx, for the birth time.
 
 namespace {
 constexpr int WritePermissionBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -97,6 +98,68 @@ long double wholeDays32(double value)
     if (!std::isfinite(value) || std::fabs(value) >= Int64Limit)
         return static_cast<long double>(std::numeric_limits<qint32>::min());
     return static_cast<long double>(static_cast<qint32>(static_cast<qint64>(value)));
+}
+
+qint64 nanosecondsOf(qint64 seconds, qint64 nanoseconds)
+{
+    constexpr qint64 Limit = std::numeric_limits<qint64>::max() / 1000000000 - 1;
+    if (seconds > Limit || seconds < -Limit)
+        return 0;
+    return seconds * 1000000000 + nanoseconds;
+}
+
+TFileStatus fromStatx(const struct statx& info)
+{
+    TFileStatus status;
+    status.device = quint64(makedev(info.stx_dev_major, info.stx_dev_minor));
+    status.inode = quint64(info.stx_ino);
+    status.type = quint8((info.stx_mode & S_IFMT) >> 12);
+    status.modificationTime
+        = timespec { time_t(info.stx_mtime.tv_sec), long(info.stx_mtime.tv_nsec) };
+    status.changeTime = nanosecondsOf(info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
+    if ((info.stx_mask & STATX_BTIME) != 0)
+        status.birthTime = nanosecondsOf(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+    return status;
+}
+
+constexpr unsigned StatusMask
+    = STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+
+// statx of a path relative to folder, for its birth time; a kernel without
+// statx gets the rest from fstatat.
+int statusOf(int folder, const char* name, int flags, TFileStatus& status, mode_t* mode)
+{
+    struct statx info { };
+    if (retryWhileErrnoIsEintr([&] { return ::statx(folder, name, flags, StatusMask, &info); })
+        == 0) {
+        status = fromStatx(info);
+        if (mode != nullptr)
+            *mode = mode_t(info.stx_mode);
+        return 0;
+    }
+    if (errno != ENOSYS)
+        return errno;
+    struct stat plain { };
+    if (retryWhileErrnoIsEintr([&] { return ::fstatat(folder, name, &plain, flags); }) != 0)
+        return errno;
+    status = TFileStatus::FromStat(plain);
+    if (mode != nullptr)
+        *mode = plain.st_mode;
+    return 0;
+}
+
+// An open file's status by fstat: statx of a descriptor goes through the
+// kernel's path lookup and costs twice as much, and the birth time, which a
+// write does not change, is known from the look at the path.
+int statusOfOpen(int fd, TFileStatus& status, mode_t* mode)
+{
+    struct stat info { };
+    if (retryWhileErrnoIsEintr([&] { return ::fstat(fd, &info); }) != 0)
+        return errno != 0 ? errno : EIO;
+    status = TFileStatus::FromStat(info);
+    if (mode != nullptr)
+        *mode = info.st_mode;
+    return 0;
 }
 
 // Holds a descriptor until it is released, so that every refusal closes it.
@@ -191,18 +254,18 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
         cause = errno;
         return file;
     }
-    struct stat status { };
-    if (::fstat(fd.get(), &status) != 0) {
-        cause = errno;
+    mode_t mode = 0;
+    if (const int error = statusOfOpen(fd.get(), file.status, &mode)) {
+        cause = error;
         return file;
     }
-    if (!S_ISREG(status.st_mode)) {
-        cause = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    if (!S_ISREG(mode)) {
+        cause = S_ISDIR(mode) ? EISDIR : EINVAL;
         return file;
     }
     // A file without any write bit is read-only to the user, although root
     // could write it.
-    if ((status.st_mode & WritePermissionBits) == 0) {
+    if ((mode & WritePermissionBits) == 0) {
         cause = EROFS;
         return file;
     }
@@ -219,22 +282,25 @@ TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause)
         cause = (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : errno;
         return file;
     }
-    file.formerTime = status.st_mtim;
+    file.formerTime = file.status.modificationTime;
     file.handle = fd.release();
     return file;
 }
 
-int SetModificationTime(const TOpenFile& file, const struct timespec& time)
+int SetModificationTime(const TOpenFile& file, const struct timespec& time, TFileStatus* after)
 {
     const struct timespec times[2] = { { 0, UTIME_OMIT }, time };
     if (retryWhileErrnoIsEintr([&] { return g_setTimes(file.handle, times); }) != 0)
         return errno != 0 ? errno : EIO;
     // The call succeeds on file systems that clamp or round what they store;
     // only what the file kept tells whether it now has the time asked for.
-    struct stat status { };
-    if (retryWhileErrnoIsEintr([&] { return ::fstat(file.handle, &status); }) != 0)
-        return errno != 0 ? errno : EIO;
-    if (status.st_mtim.tv_sec == time.tv_sec && status.st_mtim.tv_nsec == time.tv_nsec)
+    TFileStatus kept;
+    if (const int error = statusOfOpen(file.handle, kept, nullptr))
+        return error;
+    if (after != nullptr)
+        *after = kept;
+    if (kept.modificationTime.tv_sec == time.tv_sec
+        && kept.modificationTime.tv_nsec == time.tv_nsec)
         return 0;
     // "Not changed" must be true: the file gets its former time back, not
     // the one the file system made of ours.
@@ -247,6 +313,39 @@ int OpenFileForWrite(const QByteArray& path)
 {
     int cause = 0;
     return OpenFileForTimeAt(AT_FDCWD, path, cause).handle;
+}
+
+TFileStatus TFileStatus::FromStat(const struct stat& info)
+{
+    TFileStatus status;
+    status.device = quint64(info.st_dev);
+    status.inode = quint64(info.st_ino);
+    status.type = quint8((info.st_mode & S_IFMT) >> 12);
+    status.modificationTime = info.st_mtim;
+    status.changeTime = NanosecondsOf(info.st_ctim);
+    return status;
+}
+
+TFileStatus TFileStatus::Failed(int error)
+{
+    TFileStatus status;
+    status.error = error;
+    return status;
+}
+
+qint64 NanosecondsOf(const struct timespec& time)
+{
+    return nanosecondsOf(qint64(time.tv_sec), qint64(time.tv_nsec));
+}
+
+TFileStatus StatusAt(int folder, const QByteArray& name)
+{
+    if (!isPassableName(name))
+        return TFileStatus::Failed(ENOENT);
+    TFileStatus status;
+    if (const int error = statusOf(folder, name.constData(), 0, status, nullptr))
+        return TFileStatus::Failed(error);
+    return status;
 }
 
 std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name)
@@ -310,7 +409,7 @@ int WriteFileDate(int handle, TFileDate fileDate)
         return EOVERFLOW;
     // A bare handle carries no former time; it is read here so that a
     // failed read-back can still put it back.
-    TOpenFile file { handle, {} };
+    TOpenFile file { handle, {}, {} };
     struct stat status { };
     if (retryWhileErrnoIsEintr([&] { return ::fstat(handle, &status); }) != 0)
         return errno != 0 ? errno : EIO;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <optional>
@@ -62,9 +63,32 @@ int WriteFileDate(int handle, TFileDate fileDate);
 //   ERANGE           the file kept another time than the one set (its former
 //                    time has been put back),
 //   EOVERFLOW        a local date without an instant.
+// What a look at a file found (a statx of its path, which gives the birth
+// time where the file system keeps one, or an fstat of an open file, which
+// does not); error is 0 or the errno of the look.
+struct TFileStatus {
+    int error = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint8 type = 0; // (st_mode & S_IFMT) >> 12
+    struct timespec modificationTime { };
+    qint64 changeTime = 0; // nanoseconds since 1970
+    qint64 birthTime = 0; // nanoseconds since 1970; 0 where the file system keeps none
+
+    static TFileStatus FromStat(const struct stat& info);
+    static TFileStatus Failed(int error);
+};
+
+// Nanoseconds since 1970, or 0 beyond the range of 64 bits.
+qint64 NanosecondsOf(const struct timespec& time);
+
+// The status of name relative to folder (links followed), as statx gives it.
+TFileStatus StatusAt(int folder, const QByteArray& name);
+
 struct TOpenFile {
     int handle = -1; // above 0 when open
     struct timespec formerTime { }; // the modification time when opened
+    TFileStatus status; // of the file opened
 };
 
 // Opens name (bytes, relative to folder; AT_FDCWD or a full path also work)
@@ -74,9 +98,10 @@ struct TOpenFile {
 TOpenFile OpenFileForTimeAt(int folder, const QByteArray& name, int& cause);
 
 // Sets the modification time (exactly, nanoseconds included; the access time
-// untouched), reads it back and, when the file kept another time, puts back
-// file.formerTime and gives ERANGE. 0 on success.
-int SetModificationTime(const TOpenFile& file, const struct timespec& time);
+// untouched), reads it back (into `after` when given) and, when the file kept
+// another time, puts back file.formerTime and gives ERANGE. 0 on success.
+int SetModificationTime(
+    const TOpenFile& file, const struct timespec& time, TFileStatus* after = nullptr);
 
 // The instant a file date is written as: its local time by UnixSecondsOf.
 std::optional<struct timespec> InstantOfFileDate(TFileDate fileDate);

@@ -17,7 +17,8 @@
 // it over the last one once its first file is done, so that a Change that
 // changed nothing leaves the previous journal alone. The state of each file
 // is a byte of its own at the end of the file, overwritten in place: a
-// one-byte write cannot tear, and the checksummed part never changes.
+// one-byte write cannot tear, and the checksummed part never changes. Beside
+// it the entry keeps what the Change saw of the file once it wrote it.
 
 // The state byte of one entry. Started is written before the file is touched,
 // so a kill between the two leaves no changed file marked Pending.
@@ -29,19 +30,32 @@ enum class TJournalState : quint8 {
     PutBack = 4, // Undo put the former time back (or found it there)
 };
 
+// What a file's status showed after the Change wrote it: its change time and,
+// where the file system keeps one, its birth time, as nanoseconds since 1970
+// (0: not seen). A file whose change time moved since was touched again, and
+// one with another birth time was made anew, even under the same inode.
+struct TSeenTimes {
+    qint64 change = 0;
+    qint64 birth = 0;
+};
+
 struct TJournalEntry {
-    QByteArray folder; // absolute, as bytes
-    QByteArray name; // one component, as bytes
+    QByteArray name; // one component, as bytes, in the journal's folder; ends in a NUL
     quint64 device = 0;
     quint64 inode = 0;
     struct timespec formerTime = {}; // the modification time before the Change
     struct timespec writtenTime = {}; // the time the Change writes
+    TSeenTimes seen; // after the Change wrote it
+    quint8 type = 0; // the file's type bits (st_mode & S_IFMT) >> 12; 0: not looked at
     TJournalState state = TJournalState::Pending;
 };
 
 struct TJournal {
+    QByteArray folder; // absolute, as bytes: the folder of every entry
     struct timespec changeTime = {}; // when the Change started (UTC instant)
     QList<TJournalEntry> entries;
+    // The names of a decoded journal, which its entries point into.
+    QByteArray storage;
 };
 
 // Seconds and nanoseconds both equal.
@@ -61,6 +75,8 @@ enum class TJournalDecodeError {
     BadField, // a length, a name, nanoseconds or a state byte out of range
 };
 TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal);
+// The checksum a journal carries after its records (CRC-64/XZ).
+quint64 JournalChecksum(const char* data, qsizetype size);
 
 // $XDG_STATE_HOME/stampkin, or ~/.local/state/stampkin when XDG_STATE_HOME is
 // unset, empty or relative (as the base directory rules ask). Not created.
@@ -107,6 +123,12 @@ public:
     // never loses it; it reaches the disk with the next Sync. A Change marks
     // each file Started, writes its time, then marks it Done.
     int SetState(int index, TJournalState state);
+    // Done, with what the read-back saw: the times first, then the state
+    // byte, so that a kill between them leaves the file Started.
+    int SetDone(int index, const TSeenTimes& seen);
+    // Whether the journal opened by OpenLast is still the last one (another
+    // program's Change may have replaced it meanwhile).
+    bool IsStillLast() const;
     // fdatasync. The writer also syncs on its own once SyncInterval has
     // passed since the last sync: the times it records sit in the page cache
     // just as long (the file system commits them every few seconds), and a
@@ -120,15 +142,17 @@ public:
 
 private:
     int promote();
-    void mapStates(quint64 fileSize);
+    void mapSlots(quint64 fileSize);
+    int writeSlotBytes(int index, int at, const char* bytes, int size);
 
     int m_fd = -1;
     void* m_map = nullptr;
     size_t m_mapLength = 0;
-    char* m_states = nullptr; // inside m_map; null: pwrite each byte
+    char* m_slots = nullptr; // inside m_map; null: pwrite each slot
     QByteArray m_folder;
-    quint64 m_flagsOffset = 0;
+    quint64 m_slotsOffset = 0;
     int m_count = 0;
     bool m_isNext = false; // a Change's journal not moved into place yet
     std::chrono::steady_clock::time_point m_lastSync;
+    unsigned m_statesSinceClock = 0;
 };

@@ -2,6 +2,7 @@
 #include "filetime/undo.h"
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +11,9 @@
 #include "platform/core/filenames.h"
 
 namespace {
-bool wasTouched(TJournalState state)
+bool wasWritten(TJournalState state)
 {
-    return state == TJournalState::Started || state == TJournalState::Done
-        || state == TJournalState::Failed;
+    return state == TJournalState::Started || state == TJournalState::Done;
 }
 
 bool isGoneError(int error)
@@ -21,72 +21,80 @@ bool isGoneError(int error)
     return error == ENOENT || error == ENOTDIR;
 }
 
-// One folder open at a time: a Change's entries share their folder.
-class TFolderHandle {
+// The journal's folder, opened once for a look or a walk.
+class TFolder {
 public:
-    ~TFolderHandle() { close(); }
-    int open(const QByteArray& folder)
+    explicit TFolder(const QByteArray& path)
     {
-        if (m_fd >= 0 && folder == m_folder)
-            return 0;
-        close();
-        m_folder = folder;
         do
-            m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         while (m_fd < 0 && errno == EINTR);
         m_error = m_fd < 0 ? errno : 0;
-        return m_error;
     }
-    int fd() const { return m_fd; }
-
-private:
-    void close()
+    ~TFolder()
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        m_fd = -1;
     }
-    QByteArray m_folder;
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+
+private:
     int m_fd = -1;
     int m_error = 0;
 };
+
+// What the Change saw once it wrote the file, where it kept it.
+TSeenTimes seenOf(const TJournalEntry& entry)
+{
+    return entry.state == TJournalState::Done ? entry.seen : TSeenTimes {};
+}
+
+// Still the file and the time the Change left: 0, causeReplaced or
+// causeChangedSince. The times are looked at only for the same file.
+int compareWithWritten(const TFileStatus& now, quint64 device, quint64 inode, quint8 type,
+    const struct timespec& written, const TSeenTimes& seen)
+{
+    if (now.device != device || now.inode != inode || (type != 0 && now.type != type))
+        return causeReplaced;
+    if (seen.birth != 0 && now.birthTime != 0 && now.birthTime != seen.birth)
+        return causeReplaced; // made anew under a reused inode
+    if (!SameTime(now.modificationTime, written))
+        return causeChangedSince;
+    if (seen.change != 0 && now.changeTime != seen.change)
+        return causeChangedSince;
+    return 0;
+}
 } // namespace
-
-TCurrentFile TCurrentFile::FromStat(const struct stat& info)
-{
-    TCurrentFile file;
-    file.device = quint64(info.st_dev);
-    file.inode = quint64(info.st_ino);
-    file.modificationTime = info.st_mtim;
-    return file;
-}
-
-TCurrentFile TCurrentFile::Failed(int error)
-{
-    TCurrentFile file;
-    file.error = error;
-    return file;
-}
 
 TUndoDecision DecideUndo(const TJournalEntry& entry, const TCurrentFile& now)
 {
     if (entry.state == TJournalState::PutBack)
         return TUndoDecision::AlreadyBack;
-    const bool touched = wasTouched(entry.state);
     TUndoDecision found;
     if (isGoneError(now.error))
         found = TUndoDecision::Gone;
     else if (now.error != 0)
         found = TUndoDecision::CannotLook;
-    else if (now.device != entry.device || now.inode != entry.inode)
-        found = TUndoDecision::Replaced;
-    else if (SameTime(now.modificationTime, entry.formerTime))
+    else if (now.device == entry.device && now.inode == entry.inode
+        && SameTime(now.modificationTime, entry.formerTime))
         return TUndoDecision::AlreadyBack;
-    else if (SameTime(now.modificationTime, entry.writtenTime))
-        return TUndoDecision::PutBack;
-    else
-        found = TUndoDecision::ChangedSince;
-    return touched ? found : TUndoDecision::NotTouched;
+    else {
+        switch (compareWithWritten(
+            now, entry.device, entry.inode, entry.type, entry.writtenTime, seenOf(entry))) {
+        case 0:
+            return TUndoDecision::PutBack;
+        case causeReplaced:
+            found = TUndoDecision::Replaced;
+            break;
+        default:
+            found = TUndoDecision::ChangedSince;
+            break;
+        }
+    }
+    return wasWritten(entry.state) ? found : TUndoDecision::NotTouched;
 }
 
 int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now)
@@ -105,23 +113,28 @@ int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now)
     }
 }
 
-TCurrentFile LookAtEntry(const TJournalEntry& entry)
+QList<TUndoAction> PlanUndo(
+    const TJournal& journal, const TProgressFunction& progress, bool* cancelled)
 {
-    struct stat info;
-    const QByteArray path = JoinPath(entry.folder, entry.name);
-    if (::stat(path.constData(), &info) != 0)
-        return TCurrentFile::Failed(errno);
-    return TCurrentFile::FromStat(info);
-}
-
-QList<TUndoAction> PlanUndo(const TJournal& journal, const TLookFunction& look)
-{
+    if (cancelled != nullptr)
+        *cancelled = false;
     QList<TUndoAction> plan;
-    for (int i = 0; i < journal.entries.size(); ++i) {
+    const TFolder folder(journal.folder);
+    const int total = int(journal.entries.size());
+    // Sized once: growing a list of a million actions by doubling would
+    // hold the old and the new at once.
+    plan.reserve(total);
+    for (int i = 0; i < total; ++i) {
         const TJournalEntry& entry = journal.entries[i];
         if (entry.state == TJournalState::PutBack)
             continue;
-        const TCurrentFile now = look(entry);
+        if (progress && !progress(TWalkStage::Preparing, i, total, i)) {
+            if (cancelled != nullptr)
+                *cancelled = true;
+            return {};
+        }
+        const TCurrentFile now = folder.fd() >= 0 ? StatusAt(folder.fd(), entry.name)
+                                                  : TCurrentFile::Failed(folder.error());
         const TUndoDecision decision = DecideUndo(entry, now);
         if (decision != TUndoDecision::NotTouched)
             plan.append(TUndoAction { i, decision, UndoDecisionCause(decision, now) });
@@ -137,20 +150,33 @@ int CountPutBack(const QList<TUndoAction>& plan)
     return count;
 }
 
-int CheckOpenedFile(const TExactTimeRequest& request, const struct stat& opened)
+int CheckOpenedFile(const TExactTimeRequest& request, const TFileStatus& opened)
 {
-    if (quint64(opened.st_dev) != request.device || quint64(opened.st_ino) != request.inode)
-        return causeReplaced;
-    if (!SameTime(opened.st_mtim, request.expectedTime) && !SameTime(opened.st_mtim, request.time))
-        return causeChangedSince;
-    return 0;
+    if (opened.device == request.device && opened.inode == request.inode
+        && SameTime(opened.modificationTime, request.time))
+        return 0;
+    return compareWithWritten(
+        opened, request.device, request.inode, request.type, request.expectedTime, request.seen);
+}
+
+int WriteExactTimeChecked(const TExactTimeRequest& request)
+{
+    int cause = 0;
+    const TOpenFile file = OpenFileForTimeAt(request.folderFd, request.name, cause);
+    if (file.handle <= 0)
+        return ReportedCause(cause, request.folderFd, request.name);
+    cause = CheckOpenedFile(request, file.status);
+    if (cause == 0)
+        cause = SetModificationTime(file, request.time);
+    CloseFileHandle(file.handle);
+    return cause;
 }
 
 TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn, TJournalWriter* recorder)
+    const TExactTimeWriter& write, const TWalkCallbacks& callbacks, TJournalWriter* recorder)
 {
     TUndoReport report;
-    TFolderHandle folder;
+    std::optional<TFolder> folder;
     const auto markBack = [&](int index) {
         journal.entries[index].state = TJournalState::PutBack;
         if (recorder == nullptr)
@@ -159,8 +185,15 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
         if (report.journalError == 0)
             report.journalError = error;
     };
-    for (const TUndoAction& action : plan) {
+    const int total = int(plan.size());
+    for (int k = 0; k < total; ++k) {
+        const TUndoAction& action = plan.at(k);
         const TJournalEntry& entry = journal.entries[action.index];
+        if (callbacks.progress
+            && !callbacks.progress(TWalkStage::Walking, k, total, action.index)) {
+            report.cancelled = true;
+            break;
+        }
         int cause = action.cause;
         switch (action.decision) {
         case TUndoDecision::NotTouched:
@@ -176,10 +209,12 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
         case TUndoDecision::CannotLook:
             break;
         case TUndoDecision::PutBack:
-            cause = folder.open(entry.folder);
+            if (!folder)
+                folder.emplace(journal.folder);
+            cause = folder->error();
             if (cause == 0) {
-                cause = write(TExactTimeRequest { folder.fd(), entry.name, entry.device,
-                    entry.inode, entry.writtenTime, entry.formerTime });
+                cause = write(TExactTimeRequest { folder->fd(), entry.name, entry.device,
+                    entry.inode, entry.writtenTime, entry.formerTime, entry.type, seenOf(entry) });
             }
             if (cause == 0) {
                 markBack(action.index);
@@ -193,7 +228,14 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
             break;
         }
         report.failed.append({ action.index, cause });
-        if (!askGoOn(entry, cause)) {
+        const TFailureAnswer answer
+            = callbacks.askGoOn ? callbacks.askGoOn(action.index, cause) : TFailureAnswer::GoOn;
+        if (answer == TFailureAnswer::Retry && action.decision == TUndoDecision::PutBack) {
+            report.failed.removeLast();
+            --k; // the same file again
+            continue;
+        }
+        if (answer == TFailureAnswer::Abort) {
             report.aborted = true;
             break;
         }

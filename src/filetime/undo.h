@@ -3,44 +3,38 @@
 
 #include <functional>
 
-#include <sys/stat.h>
-
 #include <QByteArray>
 #include <QList>
 
+#include "filetime/filetime.h"
 #include "filetime/journal.h"
+#include "filetime/walk.h"
 
 // Undo of the last Change: each file the Change touched gets its former time
-// back, but only while it is still the same file (device and inode) and still
-// holds the time the Change wrote. The decision is pure; the walk hands each
-// write to a writer given by the caller (the program's checked open), which
-// checks the same again on the file it opened, so a file replaced or changed
-// between the look and the write is still left alone.
+// back, but only while it is still the same file (device, inode, type and,
+// where the file system keeps one, birth time), still holds the time the
+// Change wrote and was not touched since (the change time the Change saw).
+// The decision is pure; the walk hands each write to a writer given by the
+// caller (the program's checked open), which checks the same again on the
+// file it opened, so a file replaced or changed between the look and the
+// write is still left alone.
 
-// What a look at a file by its name found; error is 0 or the errno of stat.
-struct TCurrentFile {
-    int error = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
-    struct timespec modificationTime = {};
-
-    static TCurrentFile FromStat(const struct stat& info);
-    static TCurrentFile Failed(int error);
-};
+using TCurrentFile = TFileStatus;
 
 enum class TUndoDecision {
     PutBack, // same file, still the written time: write the former time
     AlreadyBack, // holds the former time already (also when it was never moved)
-    NotTouched, // the Change never reached it: nothing of ours to undo
+    NotTouched, // the Change never wrote it: nothing of ours to undo
     ChangedSince,
     Replaced,
     Gone,
     CannotLook, // stat failed otherwise: a failure like those of a Change
 };
 
-// A Pending entry is looked at as well: its state byte may not have reached
-// the disk before a crash while its new time did, and it holds the written
-// time only if the Change wrote it.
+// A Pending or Failed entry is looked at as well: its state byte may not
+// have reached the disk before a crash while its new time did, and it holds
+// the written time only if the Change wrote it. Otherwise the Change never
+// wrote it, and whatever is there now is not ours.
 TUndoDecision DecideUndo(const TJournalEntry& entry, const TCurrentFile& now);
 
 // The cause for the report (failurereason.h): 0 for the first three.
@@ -52,13 +46,13 @@ struct TUndoAction {
     int cause = 0;
 };
 
-// Stat of folder/name, following links as every file operation does.
-TCurrentFile LookAtEntry(const TJournalEntry& entry);
-using TLookFunction = std::function<TCurrentFile(const TJournalEntry&)>;
-
 // In journal order, every entry not yet put back and not NotTouched, with
-// what a look finds now. The question before an Undo counts its PutBack rows.
-QList<TUndoAction> PlanUndo(const TJournal& journal, const TLookFunction& look = LookAtEntry);
+// what one look at each file (relative to the journal's folder, opened once)
+// finds now. The question before an Undo counts its PutBack rows. The
+// progress is asked at the stage Preparing; when it stops the look,
+// `cancelled` is set and the plan is empty.
+QList<TUndoAction> PlanUndo(
+    const TJournal& journal, const TProgressFunction& progress = {}, bool* cancelled = nullptr);
 int CountPutBack(const QList<TUndoAction>& plan);
 
 // One write of an exact time, relative to an open folder.
@@ -69,16 +63,22 @@ struct TExactTimeRequest {
     quint64 inode = 0;
     struct timespec expectedTime = {}; // the time it must still hold
     struct timespec time = {}; // the time to write, nanoseconds included
+    quint8 type = 0; // the type it must still have; 0: not known
+    TSeenTimes seen; // what it must still show; 0: not known
 };
 
 // 0 or a cause: an errno or one of failurereason.h's, causeChangedSince and
 // causeReplaced (and ENOENT) for a file that is no longer the one expected.
 using TExactTimeWriter = std::function<int(const TExactTimeRequest&)>;
 
-// The check a writer makes on the fstat of the file it opened: 0, or
+// The check a writer makes on the status of the file it opened: 0, or
 // causeReplaced or causeChangedSince. A file already holding the time to
 // write passes (writing it again changes nothing).
-int CheckOpenedFile(const TExactTimeRequest& request, const struct stat& opened);
+int CheckOpenedFile(const TExactTimeRequest& request, const TFileStatus& opened);
+
+// The program's writer: the checked open, CheckOpenedFile on what it opened,
+// the exact time written and read back.
+int WriteExactTimeChecked(const TExactTimeRequest& request);
 
 struct TUndoOutcome {
     int index = 0;
@@ -90,15 +90,17 @@ struct TUndoReport {
     QList<TUndoOutcome> leftAlone; // changed since, replaced, gone
     QList<TUndoOutcome> failed; // reported one by one with OK and Abort
     bool aborted = false;
+    bool cancelled = false; // stopped by the progress
     int journalError = 0; // the first errno of recording a state
     // Nothing left that another Undo could put back: the journal may go.
-    bool finished() const { return !aborted && failed.isEmpty() && journalError == 0; }
+    bool finished() const
+    {
+        return !aborted && !cancelled && failed.isEmpty() && journalError == 0;
+    }
 };
 
-// Answers a failure: true goes on (OK), false stops (Abort).
-using TUndoFailureQuestion = std::function<bool(const TJournalEntry& entry, int cause)>;
-
 // Walks the plan in order: writes through `write`, marks each file put back
-// in the journal (`recorder` may be null for a dry walk) and in `journal`.
+// (or found back) in the journal (`recorder` may be null for a dry walk) and
+// in `journal`. The progress is asked at the stage Walking.
 TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TUndoFailureQuestion& askGoOn, TJournalWriter* recorder);
+    const TExactTimeWriter& write, const TWalkCallbacks& callbacks, TJournalWriter* recorder);

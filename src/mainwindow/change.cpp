@@ -9,12 +9,9 @@
 #include <QGuiApplication>
 #include <QHash>
 
-#include <cerrno>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include "filetime/change.h"
 #include "filetime/clock.h"
 #include "filetime/failurereason.h"
 #include "filetime/filetime.h"
@@ -37,8 +34,10 @@ void TMainWindow::MnuFileChangeClick()
         return;
 
     const int selectedCount = FileListBox->SelCount();
-    if (Confirm(changeQuestion(selectedCount), changeDetails(selectedCount)))
+    if (Confirm(changeQuestion(selectedCount), changeDetails(selectedCount))) {
         changeConsideredFiles(selectedCount);
+        ReleaseFreedMemory();
+    }
     GrpSetTo->SetItemIndex(smNoChange);
     UpdateUndoItems();
 }
@@ -55,91 +54,46 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
     const int count = FileListBox->Count();
     QList<int> considered;
+    QList<QByteArray> names;
     for (int i = 0; i < count; ++i) {
-        if (selectedCount == 0 || FileListBox->Selected(i))
+        if (selectedCount == 0 || FileListBox->Selected(i)) {
             considered.append(i);
-    }
-
-    // The journal is on disk before the first file is touched; a target
-    // that cannot be written changes no file and needs none.
-    TJournalWriter journal;
-    bool journaled = false;
-    if (time) {
-        const int error
-            = journal.Begin(JournalFolder(), journalOf(folder.Descriptor(), considered, *time));
-        journaled = error == 0;
-        if (!journaled) {
-            cursor.Hide();
-            if (!Confirm(tr("This change could not be undone:\r%1\rChange anyway?")
-                             .arg(FailureReasonText(error))))
-                return;
-            cursor.Show();
+            names.append(FileListBox->Item(i));
         }
     }
-    const auto mark = [&](int entry, TJournalState state) {
-        if (journaled)
-            journal.SetState(entry, state);
-    };
+    const TChangePlan plan
+        = SameInstantPlan(FileListBox->Directory(), folder.Descriptor(), names, time);
+    names.clear();
 
     TWalkProgress progress(tr("Change Date/Time"), int(considered.size()), this);
-    for (int k = 0; k < considered.size(); ++k) {
-        const int i = considered.at(k);
-        if (!progress.Step(k, [&] { return FileListBox->ItemText(i); }))
-            break;
-        int cause = 0;
-        mark(k, TJournalState::Started);
-        if (ChangeFileDate(folder.Descriptor(), FileListBox->Item(i), time, cause)) {
-            mark(k, TJournalState::Done);
-            continue;
+    TChangeCallbacks callbacks;
+    // The journal's look at every file comes first, under a line of its own.
+    const QString preparing = tr("Recording the change for Undo");
+    progress.SetStage(preparing);
+    TWalkStage shownStage = TWalkStage::Preparing;
+    callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
+        if (stage != shownStage) {
+            shownStage = stage;
+            progress.SetStage(QString());
         }
-        mark(k, TJournalState::Failed);
+        return progress.Step(done, [&] { return FileListBox->ItemText(considered.at(index)); });
+    };
+    callbacks.goOnWithoutJournal = [&](int error) {
         cursor.Hide();
-        if (!GoOnAfterError(FailedFileText(tr("Unable to change date/time for\rfile %1"),
-                FileListBox->ItemText(i),
-                ReportedCause(cause, folder.Descriptor(), FileListBox->Item(i)))))
-            break;
+        const bool goOn = Confirm(
+            tr("This change could not be undone:\r%1\rChange anyway?").arg(FailureReasonText(error)));
         cursor.Show();
-    }
-}
-
-TJournal TMainWindow::journalOf(
-    int folder, const QList<int>& considered, const struct timespec& time) const
-{
-    TJournal journal;
-    journal.changeTime = CurrentInstant().value_or(time);
-    journal.entries.reserve(considered.size());
-    const QByteArray path = FileListBox->Directory();
-    for (const int i : considered) {
-        TJournalEntry entry;
-        entry.folder = path;
-        entry.name = FileListBox->Item(i);
-        // A file that cannot be looked at now fails the walk too; its entry
-        // matches no file, so Undo leaves whatever is there alone.
-        struct stat info { };
-        if (::fstatat(folder, entry.name.constData(), &info, 0) == 0) {
-            entry.device = quint64(info.st_dev);
-            entry.inode = quint64(info.st_ino);
-            entry.formerTime = info.st_mtim;
-        }
-        entry.writtenTime = time;
-        journal.entries.append(entry);
-    }
-    return journal;
-}
-
-bool TMainWindow::ChangeFileDate(
-    int folder, const QByteArray& fileName, const std::optional<struct timespec>& time, int& cause)
-{
-    if (!time) {
-        cause = causeDateNotWritable;
-        return false;
-    }
-    const TOpenFile file = OpenFileForTimeAt(folder, fileName, cause);
-    if (file.handle <= 0)
-        return false;
-    cause = SetModificationTime(file, *time);
-    CloseFileHandle(file.handle);
-    return cause == 0;
+        return goOn;
+    };
+    callbacks.askGoOn = [&](int index, int cause) {
+        cursor.Hide();
+        const bool goOn = GoOnAfterError(FailedFileText(
+            tr("Unable to change date/time for\rfile %1"), FileListBox->ItemText(considered.at(index)),
+            cause));
+        cursor.Show();
+        return goOn ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
+    };
+    RunChange(plan, JournalFolder(), callbacks);
 }
 
 std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const

@@ -148,10 +148,6 @@ public:
     std::optional<struct timespec> TargetInstant;
     quint64 TargetInstantRevision = 0;
     void UpdateControls();
-    // folder is the listed folder, opened for the command; time is nullopt
-    // for a target that cannot be written.
-    bool ChangeFileDate(int folder, const QByteArray& fileName,
-        const std::optional<struct timespec>& time, int& cause);
     std::optional<struct timespec> knownInstant(qint32 shownDate) const;
     // The question's details list this many files, then how many more.
     static constexpr int DetailLines = 1000;
@@ -234,8 +230,6 @@ private:
     QString changeQuestion(int selectedCount) const;
     QString changeDetails(int selectedCount) const;
     void changeConsideredFiles(int selectedCount);
-    TJournal journalOf(
-        int folder, const QList<int>& considered, const struct timespec& time) const;
     void createLayout();
     void nameControls();
     void createMenus();

@@ -6,10 +6,6 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -24,9 +20,6 @@
 #include "platform/widgets/dialogs.h"
 
 namespace {
-// A cause of our own for a walk the user cancelled in its progress dialog.
-constexpr int causeCancelled = ECANCELED;
-
 // The most lines one report box lists.
 constexpr int ReportLines = 20;
 
@@ -48,38 +41,9 @@ QString entryText(const TJournalEntry& entry)
 }
 } // namespace
 
-int ReportedCause(int cause, int folder, const QByteArray& name)
-{
-    if (cause == EISDIR || cause == EINVAL || cause == ENXIO) {
-        struct stat info { };
-        if (::fstatat(folder, name.constData(), &info, 0) == 0 && !S_ISREG(info.st_mode))
-            return causeNotRegularFile;
-    }
-    if (cause == EROFS) {
-        struct statvfs volume { };
-        if (folder >= 0 && ::fstatvfs(folder, &volume) == 0 && (volume.f_flag & ST_RDONLY) == 0)
-            return causeMarkedReadOnly;
-    }
-    return cause;
-}
-
 QString FailedFileText(const QString& text, const QString& itemText, int cause)
 {
     return text.arg(itemText) + QLatin1Char('\r') + FailureReasonText(cause);
-}
-
-int WriteExactTimeChecked(const TExactTimeRequest& request)
-{
-    int cause = 0;
-    const TOpenFile file = OpenFileForTimeAt(request.folderFd, request.name, cause);
-    if (file.handle <= 0)
-        return ReportedCause(cause, request.folderFd, request.name);
-    struct stat opened { };
-    cause = ::fstat(file.handle, &opened) == 0 ? CheckOpenedFile(request, opened) : errno;
-    if (cause == 0)
-        cause = SetModificationTime(file, request.time);
-    CloseFileHandle(file.handle);
-    return cause;
 }
 
 void TMainWindow::UpdateUndoItems()
@@ -92,74 +56,84 @@ void TMainWindow::UpdateUndoItems()
 void TMainWindow::MnuFileUndoClick()
 {
     const QByteArray journalFolder = JournalFolder();
-    const TJournalLoad load = LoadJournal(journalFolder);
-    if (!load.ok()) {
-        if (load.error != ENOENT) {
-            // A journal that does not decode can never be undone; one that
-            // cannot be read now may be later.
-            const bool broken = load.error == 0;
-            ShowError(tr("The record of the last change cannot be read.\r")
-                + (broken ? tr("It is removed.") : FailureReasonText(load.error)));
-            if (broken)
-                RemoveJournal(journalFolder);
-        }
-        UpdateUndoItems();
-        return;
-    }
-
-    const TJournal& last = load.journal;
-    const int count = CountPutBack(PlanUndo(last));
-    const QByteArray folder = last.entries.isEmpty() ? QByteArray() : last.entries.first().folder;
-    const QString written
-        = last.entries.isEmpty() ? QString() : instantText(last.entries.first().writtenTime);
-    const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
-                                 .arg(fileWords(count), QFile::decodeName(folder),
-                                     instantText(last.changeTime), written);
-    if (!Confirm(question))
-        return;
-
     TJournalWriter recorder;
     TJournal journal;
-    const int openError = recorder.OpenLast(journalFolder, journal);
-    if (openError != 0) {
-        ShowError(
-            tr("The record of the last change cannot be read.\r") + FailureReasonText(openError));
-        UpdateUndoItems();
-        return;
+    QList<TUndoAction> plan;
+    // The look at every file and the walk each show their progress once they
+    // last; the dialog is started anew for each, and never stands over the
+    // question.
+    TWalkProgress progress(tr("Undo Last Change"), 0, this);
+    TWalkCallbacks callbacks;
+    const QString looking = tr("Looking at the files of the last change");
+    callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
+        if (stage == TWalkStage::Preparing)
+            progress.SetStage(looking);
+        return progress.Step(done, [&] { return entryText(journal.entries.at(index)); });
+    };
+    callbacks.askGoOn = [&](int index, int cause) {
+        return GoOnAfterError(FailedFileText(tr("Unable to put back date/time for\rfile %1"),
+                   entryText(journal.entries.at(index)), cause))
+            ? TFailureAnswer::GoOn
+            : TFailureAnswer::Abort;
+    };
+    int count = 0;
+    for (;;) {
+        const int openError = recorder.OpenLast(journalFolder, journal);
+        if (openError != 0) {
+            if (openError != ENOENT) {
+                // A journal that does not decode can never be undone; one that
+                // cannot be read now may be later.
+                const bool broken = openError == EBADMSG;
+                ShowError(tr("The record of the last change cannot be read.\r")
+                    + (broken ? tr("It is removed.") : FailureReasonText(openError)));
+                if (broken)
+                    RemoveJournal(journalFolder);
+            }
+            UpdateUndoItems();
+            return;
+        }
+        // The reading of the journal counts toward the half second.
+        progress.SetTotal(int(journal.entries.size()));
+        bool cancelled = false;
+        plan = PlanUndo(journal, callbacks.progress, &cancelled);
+        progress.Restart(QString(), int(plan.size())); // not over the question
+        if (cancelled)
+            return;
+        count = CountPutBack(plan);
+        if (count == 0)
+            break; // nothing to ask about: what is back is recorded, the rest named
+        const QString written = journal.entries.isEmpty()
+            ? QString()
+            : instantText(journal.entries.first().writtenTime);
+        const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
+                                     .arg(fileWords(count), QFile::decodeName(journal.folder),
+                                         instantText(journal.changeTime), written);
+        if (!Confirm(question))
+            return;
+        // Another program's Change may have replaced the journal while the
+        // question was up: then it is that one that is asked about.
+        if (recorder.IsStillLast())
+            break;
     }
-    // The plan of the journal as opened: another program may have changed a
-    // file since the question.
-    const QList<TUndoAction> plan = PlanUndo(journal);
-    TWalkProgress progress(tr("Undo Last Change"), int(plan.size()), this);
-    int done = 0;
-    const auto write = [&](const TExactTimeRequest& request) {
-        if (!progress.Step(done++, [&] { return QFile::decodeName(request.name); }))
-            return causeCancelled;
-        return WriteExactTimeChecked(request);
-    };
-    const auto askGoOn = [](const TJournalEntry& entry, int cause) {
-        if (cause == causeCancelled)
-            return false;
-        return GoOnAfterError(FailedFileText(
-            QCoreApplication::translate("TMainWindow", "Unable to put back date/time for\rfile %1"),
-            entryText(entry), cause));
-    };
-    const TUndoReport report = RunUndo(journal, plan, write, askGoOn, &recorder);
+    progress.Restart(QString(), int(plan.size()));
+    const TUndoReport report = RunUndo(journal, plan, WriteExactTimeChecked, callbacks, &recorder);
     const int finishError = recorder.Finish();
 
-    if (!report.leftAlone.isEmpty()) {
-        QString text = tr("Left alone, as it is no longer what the change wrote:");
+    if (count == 0 || !report.leftAlone.isEmpty()) {
+        QStringList lines;
+        if (count == 0)
+            lines.append(tr("Nothing of the last change is left to undo."));
+        if (!report.leftAlone.isEmpty())
+            lines.append(tr("Left alone, as it is no longer what the change wrote:"));
         for (int i = 0; i < report.leftAlone.size() && i < ReportLines; ++i) {
             const TUndoOutcome& outcome = report.leftAlone.at(i);
-            text += QLatin1Char('\r')
-                + tr("file %1: %2")
-                      .arg(entryText(journal.entries.at(outcome.index)),
-                          FailureReasonText(outcome.cause));
+            lines.append(tr("file %1: %2")
+                             .arg(entryText(journal.entries.at(outcome.index)),
+                                 FailureReasonText(outcome.cause)));
         }
         if (report.leftAlone.size() > ReportLines)
-            text
-                += QLatin1Char('\r') + tr("and %1 more").arg(report.leftAlone.size() - ReportLines);
-        ShowInformation(text);
+            lines.append(tr("and %1 more").arg(report.leftAlone.size() - ReportLines));
+        ShowInformation(lines.join(QLatin1Char('\r')));
     }
     const int journalError = report.journalError != 0 ? report.journalError : finishError;
     if (report.finished() && finishError == 0) {
@@ -168,6 +142,9 @@ void TMainWindow::MnuFileUndoClick()
         ShowError(tr("The record of the last change could not be updated.\r")
             + FailureReasonText(journalError));
     }
+    journal = TJournal();
+    plan = QList<TUndoAction>();
+    ReleaseFreedMemory();
     UpdateUndoItems();
     // In No Change the pickers show the focused file's time, now put back.
     ShowTargetDateTime();

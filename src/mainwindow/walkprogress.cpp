@@ -36,6 +36,21 @@ bool TWalkProgress::Shown() const
     return m_dialog && m_dialog->isVisible();
 }
 
+void TWalkProgress::SetStage(const QString& line)
+{
+    m_stage = line;
+}
+
+void TWalkProgress::Restart(const QString& line, int total)
+{
+    delete m_dialog.data();
+    m_stage = line;
+    m_total = total;
+    m_clock.restart();
+    m_modalAtStart = ModalMilliseconds();
+    m_nextRefresh = ShowAfter.count();
+}
+
 bool TWalkProgress::step(int done, const QString& name)
 {
     if (!m_dialog) {
@@ -51,16 +66,18 @@ bool TWalkProgress::step(int done, const QString& name)
         m_dialog->setRange(0, m_total);
         m_dialog->show();
     }
+    m_dialog->setMaximum(m_total);
     m_dialog->setValue(done);
     // At most half the screen's width for the name: the dialog grows with
     // its text and would put Cancel off the screen.
     const QScreen* screen = m_dialog->screen();
     const int nameWidth = screen ? screen->availableGeometry().width() / 2 : 400;
     const QString shown = m_dialog->fontMetrics().elidedText(name, Qt::ElideMiddle, nameWidth);
-    m_dialog->setLabelText(QCoreApplication::translate("TWalkProgress", "%1 of %2 files\n%3")
-                               .arg(done)
-                               .arg(m_total)
-                               .arg(shown));
+    const QString count = QCoreApplication::translate("TWalkProgress", "%1 of %2 files\n%3")
+                              .arg(done)
+                              .arg(m_total)
+                              .arg(shown);
+    m_dialog->setLabelText(m_stage.isEmpty() ? count : m_stage + QLatin1Char('\n') + count);
     QCoreApplication::processEvents();
     m_cancelled = m_dialog->wasCanceled();
     m_nextRefresh = walkingMs() + RefreshInterval.count();

@@ -35,6 +35,12 @@ public:
         return refreshDue() ? step(done, name()) : true;
     }
     bool Shown() const;
+    // A line shown above the count, for a step before the walk (empty: none).
+    void SetStage(const QString& line);
+    void SetTotal(int total) { m_total = total; }
+    // A new step of the same command: its own total, the dialog gone until
+    // this step too lasts longer than ShowAfter. A Cancel already given stays.
+    void Restart(const QString& line, int total);
 
     // Test seams: how long a walk runs unseen, and how often it is refreshed.
     static std::chrono::milliseconds ShowAfter;
@@ -47,6 +53,7 @@ private:
     bool step(int done, const QString& name);
 
     QString m_title;
+    QString m_stage;
     int m_total = 0;
     QWidget* m_parent = nullptr;
     QElapsedTimer m_clock;

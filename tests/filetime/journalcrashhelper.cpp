@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         return 2;
     const QByteArray journalFolder = argv[1];
     const QByteArray folder = argv[2];
-    const struct timespec written = TimeOf(std::atoll(argv[3]));
+    const struct timespec written = TimeOf(time_t(std::atoll(argv[3])));
     const int stopIndex = std::atoi(argv[4]);
     const QByteArray stopPhase = argv[5];
 
@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     std::sort(names.begin(), names.end());
 
     TJournal journal;
+    journal.folder = folder;
     for (const QByteArray& name : names)
         journal.entries.append(EntryFor(folder, name, written));
     TJournalWriter writer;

@@ -18,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filetime/change.h"
+#include "filetime/failurereason.h"
 #include "filetime/filetime.h"
+#include "filetime/journal.h"
+#include "filetime/undo.h"
 
 namespace {
 void makeFile(const QByteArray& path)
@@ -210,8 +214,8 @@ private slots:
                 { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"),
                     QStringLiteral("128"), image, QStringLiteral("4M") }))
             QSKIP("mkfs.ext4 is not available");
-        if (!run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), image,
-                mountPoint }))
+        if (!run(QStringLiteral("mount"),
+                { QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint }))
             QSKIP("cannot mount a loop image here");
         const QByteArray folderPath = QFile::encodeName(mountPoint);
         const QByteArray path = folderPath + "/file";
@@ -242,6 +246,65 @@ private slots:
         QCOMPARE(restored.tv_sec, before.tv_sec);
         QCOMPARE(restored.tv_nsec, before.tv_nsec);
         QVERIFY(run(QStringLiteral("umount"), { mountPoint }));
+    }
+
+    // On ext4 a file removed and made anew usually gets the same inode back;
+    // one that then holds the written time again is still not the file the
+    // Change wrote, and Undo leaves it alone.
+    void fileMadeAnewIsLeftAlone()
+    {
+        if (!m_privateMounts)
+            QSKIP("needs root and a private mount namespace to mount an ext4 image");
+        QTemporaryDir dir;
+        const QString image = dir.path() + QStringLiteral("/inodes.img");
+        const QString mountPoint = dir.path() + QStringLiteral("/mnt");
+        QVERIFY(QDir().mkdir(mountPoint));
+        if (!run(QStringLiteral("mkfs.ext4"),
+                { QStringLiteral("-q"), QStringLiteral("-F"), image, QStringLiteral("8M") }))
+            QSKIP("mkfs.ext4 is not available");
+        if (!run(QStringLiteral("mount"),
+                { QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint }))
+            QSKIP("cannot mount a loop image here");
+        const QByteArray folderPath = QFile::encodeName(mountPoint);
+        const timespec former { 946684800, 123456789 };
+        for (const char* name : { "kept", "anew" }) {
+            makeFile(folderPath + '/' + name);
+            setModified(folderPath + '/' + name, former);
+        }
+        const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const timespec written { 1700000000, 5 };
+        const QByteArray journalFolder = QFile::encodeName(dir.path()) + "/state";
+        const TChangeReport change = RunChange(
+            SameInstantPlan(folderPath, folder, { "kept", "anew" }, written), journalFolder, {});
+        QCOMPARE(change.changed, 2);
+
+        const QByteArray anew = folderPath + "/anew";
+        struct stat before { };
+        QCOMPARE(::stat(anew.constData(), &before), 0);
+        struct stat after { };
+        bool sameInode = false;
+        for (int attempt = 0; attempt < 10 && !sameInode; ++attempt) {
+            QCOMPARE(::unlink(anew.constData()), 0);
+            makeFile(anew);
+            QCOMPARE(::stat(anew.constData(), &after), 0);
+            sameInode = after.st_ino == before.st_ino;
+        }
+        setModified(anew, written);
+        TJournalLoad load = LoadJournal(journalFolder);
+        QVERIFY(load.ok());
+        const TUndoReport undo
+            = RunUndo(load.journal, PlanUndo(load.journal), WriteExactTimeChecked, {}, nullptr);
+        ::close(folder);
+        const timespec keptTime = modifiedOf(folderPath + "/kept");
+        const timespec anewTime = modifiedOf(anew);
+        QVERIFY(run(QStringLiteral("umount"), { mountPoint }));
+        if (!sameInode)
+            QSKIP("ext4 gave the new file another inode: nothing here to tell apart");
+        QCOMPARE(undo.putBack, 1);
+        QCOMPARE(undo.leftAlone.size(), 1);
+        QCOMPARE(undo.leftAlone[0].cause, causeReplaced);
+        QCOMPARE(keptTime.tv_nsec, former.tv_nsec);
+        QCOMPARE(anewTime.tv_sec, written.tv_sec);
     }
 
     // The same where no such file system can be mounted: a setter that

@@ -25,15 +25,16 @@ TJournal sampleJournal()
 {
     TJournal journal;
     journal.changeTime = TimeOf(1766400000, 5);
-    const QByteArray folder = "/home/u/\xff\xfe folder";
+    journal.folder = "/home/u/\xff\xfe folder";
     const QByteArray names[] = { "plain.txt", "new\nline", "\xc3\x28 bad utf-8", " -*?;" };
     quint8 state = 0;
     for (const QByteArray& name : names) {
         TJournalEntry entry;
-        entry.folder = folder;
         entry.name = name;
         entry.device = 0xfd01;
         entry.inode = 0xffffffffffffff00ull + state;
+        entry.type = quint8(S_IFREG >> 12);
+        entry.seen = { -1234567890123456789LL + state, state == 1 ? 0 : 1700000000123456789LL };
         entry.formerTime = TimeOf(-86400 * 3650 + state, 999999999); // before 1970
         entry.writtenTime = TimeOf(4102444800LL, 0); // 2100
         entry.state = TJournalState(state++);
@@ -44,14 +45,15 @@ TJournal sampleJournal()
 
 bool sameEntries(const TJournal& a, const TJournal& b)
 {
-    if (!SameTime(a.changeTime, b.changeTime) || a.entries.size() != b.entries.size())
+    if (!SameTime(a.changeTime, b.changeTime) || a.folder != b.folder
+        || a.entries.size() != b.entries.size())
         return false;
     for (int i = 0; i < a.entries.size(); ++i) {
         const TJournalEntry& x = a.entries[i];
         const TJournalEntry& y = b.entries[i];
-        if (x.folder != y.folder || x.name != y.name || x.device != y.device || x.inode != y.inode
+        if (x.name != y.name || x.device != y.device || x.inode != y.inode || x.type != y.type
             || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
-            || x.state != y.state)
+            || x.seen.change != y.seen.change || x.seen.birth != y.seen.birth || x.state != y.state)
             return false;
     }
     return true;
@@ -60,11 +62,38 @@ bool sameEntries(const TJournal& a, const TJournal& b)
 TJournal oneEntryJournal(const QByteArray& name)
 {
     TJournal journal;
+    journal.folder = "/f";
     TJournalEntry entry;
-    entry.folder = "/f";
     entry.name = name;
     journal.entries.append(entry);
     return journal;
+}
+
+// CRC-64/XZ bit by bit, as its definition reads, for the tables to be
+// checked against.
+quint64 crc64BitByBit(const QByteArray& bytes)
+{
+    quint64 crc = ~quint64(0);
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xC96C5795D7870F42ull : crc >> 1;
+    }
+    return ~crc;
+}
+
+template <typename T> QByteArray littleEndian(T value)
+{
+    QByteArray bytes(sizeof value, Qt::Uninitialized);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A journal's bytes with its checksum made right for what they hold.
+QByteArray resealed(QByteArray bytes, qsizetype entries)
+{
+    const qsizetype checked = bytes.size() - entries * 17 - 8;
+    return bytes.replace(checked, 8, littleEndian(crc64BitByBit(bytes.left(checked))));
 }
 
 mode_t modeOf(const QByteArray& path)
@@ -124,35 +153,45 @@ void TestJournal::encodedJournalDecodesToTheSame()
     QCOMPARE(DecodeJournal(EncodeJournal(journal), decoded), TJournalDecodeError::None);
     QVERIFY(sameEntries(journal, decoded));
 
-    QCOMPARE(DecodeJournal(EncodeJournal(TJournal()), decoded), TJournalDecodeError::None);
+    QCOMPARE(DecodeJournal(EncodeJournal(TJournal { "/", {}, {}, {} }), decoded),
+        TJournalDecodeError::None);
     QVERIFY(decoded.entries.isEmpty());
 }
 
 // Byte for byte, so that a journal written by an earlier build still
-// decodes: built here field by field, its checksum by another SHA-256.
+// decodes: built here field by field, its checksum by a CRC-64 of its own.
 void TestJournal::encodedBytesAreTheFileLayout()
 {
-    const auto le = [](auto value) {
-        QByteArray bytes(sizeof value, Qt::Uninitialized);
-        qToLittleEndian(value, bytes.data());
-        return bytes;
-    };
-    const auto time = [&](const struct timespec& t) {
-        return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec));
-    };
+    QCOMPARE(crc64BitByBit("123456789"), 0x995DC9BBDF1939FAull); // CRC-64/XZ's check value
+    const auto le = [](auto value) { return littleEndian(value); };
+    const auto time
+        = [&](const struct timespec& t) { return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec)); };
     const TJournal journal = sampleJournal();
     QByteArray records;
     for (const TJournalEntry& entry : journal.entries)
         records += le(entry.device) + le(entry.inode) + time(entry.formerTime)
-            + time(entry.writtenTime) + le(quint32(entry.folder.size())) + entry.folder
-            + le(quint32(entry.name.size())) + entry.name;
-    QByteArray expected = QByteArray("SKJOURNL") + le(quint32(1)) + le(quint32(0))
-        + le(quint64(journal.entries.size())) + le(quint64(records.size()))
-        + time(journal.changeTime) + le(quint32(0)) + records;
-    expected += QCryptographicHash::hash(expected, QCryptographicHash::Sha256);
+            + time(entry.writtenTime) + le(entry.type) + le(quint16(entry.name.size()))
+            + entry.name;
+    QByteArray expected = QByteArray("SKJOURNL") + le(quint32(2))
+        + le(quint32(journal.folder.size())) + le(quint64(journal.entries.size()))
+        + le(quint64(records.size())) + time(journal.changeTime) + le(quint32(0)) + journal.folder
+        + records;
+    expected += le(crc64BitByBit(expected));
     for (const TJournalEntry& entry : journal.entries)
-        expected += char(entry.state);
+        expected += le(entry.seen.change) + le(entry.seen.birth) + char(entry.state);
     QCOMPARE(EncodeJournal(journal).toHex(), expected.toHex());
+
+    // The folder once, and each file's record 60 bytes and its name.
+    TJournal longFolder = journal;
+    longFolder.folder = "/" + QByteArray(199, 'f');
+    const qsizetype perFile
+        = (EncodeJournal(longFolder).size()
+              - EncodeJournal(TJournal { longFolder.folder, {}, {}, {} }).size())
+        / journal.entries.size();
+    qsizetype names = 0;
+    for (const TJournalEntry& entry : journal.entries)
+        names += entry.name.size();
+    QCOMPARE(perFile, 60 + names / journal.entries.size());
 }
 
 void TestJournal::damagedJournalIsRefused_data()
@@ -170,7 +209,9 @@ void TestJournal::damagedJournalIsRefused_data()
     QTest::newRow("other file") << QByteArray("hello, this is some text file\n")
                                 << TJournalDecodeError::NotAJournal;
     QTest::newRow("header cut") << good.left(47) << TJournalDecodeError::Truncated;
-    QTest::newRow("version 2") << patched(8, QByteArray("\2", 1))
+    QTest::newRow("version 1") << patched(8, QByteArray("\1", 1))
+                               << TJournalDecodeError::UnknownVersion;
+    QTest::newRow("version 3") << patched(8, QByteArray("\3", 1))
                                << TJournalDecodeError::UnknownVersion;
     QTest::newRow("one byte more") << good + 'x' << TJournalDecodeError::Truncated;
     QTest::newRow("last state cut") << good.chopped(1) << TJournalDecodeError::Truncated;
@@ -180,6 +221,25 @@ void TestJournal::damagedJournalIsRefused_data()
                                   << TJournalDecodeError::Truncated;
     QTest::newRow("record changed") << patched(60, "X") << TJournalDecodeError::ChecksumMismatch;
     QTest::newRow("unknown state") << patched(good.size() - 1, "\x05") << bad;
+    QTest::newRow("state of another entry") << patched(good.size() - 1 - 17, "\xff") << bad;
+
+    // Bytes after the last record, counted in the header's length and the
+    // checksum made right: no entry holds them, so the file is not ours.
+    {
+        const qsizetype entries = sampleJournal().entries.size();
+        const qsizetype recordsEnd = good.size() - entries * 17 - 8;
+        QByteArray longer = good;
+        longer.insert(recordsEnd, "tail");
+        const quint64 recordsSize = qFromLittleEndian<quint64>(good.constData() + 24) + 4;
+        longer.replace(24, 8, littleEndian(recordsSize));
+        QTest::newRow("bytes after the last record") << resealed(longer, entries) << bad;
+        // The same bytes as a changed record: the checksum alone refuses it.
+        QByteArray flipped = good;
+        flipped[recordsEnd - 1] = char(flipped[recordsEnd - 1] ^ 0x20);
+        QTest::newRow("last name changed") << flipped << TJournalDecodeError::ChecksumMismatch;
+        QTest::newRow("type out of range")
+            << resealed(patched(48 + sampleJournal().folder.size() + 40, "\x10"), entries) << bad;
+    }
 
     // Checksummed as written, so only the field checks can refuse them.
     TJournal journal = oneEntryJournal("a/b");
@@ -188,7 +248,7 @@ void TestJournal::damagedJournalIsRefused_data()
     QTest::newRow("dot dot") << EncodeJournal(oneEntryJournal("..")) << bad;
     QTest::newRow("nul in name") << EncodeJournal(oneEntryJournal(QByteArray("a\0b", 3))) << bad;
     journal = oneEntryJournal("a");
-    journal.entries[0].folder = "relative";
+    journal.folder = "relative";
     QTest::newRow("relative folder") << EncodeJournal(journal) << bad;
     journal = oneEntryJournal("a");
     journal.entries[0].formerTime.tv_nsec = 1000000000;
@@ -211,12 +271,13 @@ void TestJournal::damagedJournalIsRefused()
 void TestJournal::everyTruncationAndBitFlipIsRefused()
 {
     const QByteArray good = EncodeJournal(sampleJournal());
-    const qsizetype states = sampleJournal().entries.size();
+    const qsizetype slotBytes
+        = sampleJournal().entries.size() * 17; // not checksummed: written in place
     TJournal journal;
     for (qsizetype size = 0; size < good.size(); ++size)
         QVERIFY2(DecodeJournal(good.left(size), journal) != TJournalDecodeError::None,
             qPrintable(QString::number(size)));
-    for (qsizetype at = 0; at < good.size() - states; ++at) {
+    for (qsizetype at = 0; at < good.size() - slotBytes; ++at) {
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray bytes = good;
             bytes[at] = char(bytes[at] ^ (1 << bit));

@@ -59,8 +59,8 @@ void TestJournalCrash::killedChange()
     // The journal of an earlier Change, which only a changed file may replace.
     {
         TJournal previous;
+        previous.folder = "/earlier";
         TJournalEntry entry;
-        entry.folder = "/earlier";
         entry.name = "change";
         previous.entries.append(entry);
         TJournalWriter writer;
@@ -100,7 +100,7 @@ void TestJournalCrash::killedChange()
     const TJournalLoad load = LoadJournal(journalFolder);
     QVERIFY(load.ok());
     if (stopIndex == 0 && stopPhase == "before") {
-        QCOMPARE(load.journal.entries.value(0).folder, QByteArray("/earlier"));
+        QCOMPARE(load.journal.folder, QByteArray("/earlier"));
         for (const QByteArray& path : paths)
             QCOMPARE(FileTimeOf(path), Former);
         return;
@@ -149,8 +149,8 @@ void TestJournalCrash::killedChange()
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(journalFolder, journal), 0);
     const QList<TUndoAction> plan = PlanUndo(journal);
-    const TUndoReport report = RunUndo(
-        journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; }, &recorder);
+    const TUndoReport report = RunUndo(journal, plan, WriteExactTime,
+        { {}, [](int, int) { return TFailureAnswer::Abort; } }, &recorder);
     QCOMPARE(recorder.Finish(), 0);
     QVERIFY(report.finished());
     QVERIFY(report.leftAlone.isEmpty());

@@ -37,9 +37,12 @@ private slots:
     void decision();
     void openedFileCheck_data();
     void openedFileCheck();
+    void untouchedSinceTheChange_data();
+    void untouchedSinceTheChange();
 
     void undoPutsBackExactTimesOfTheSameFilesOnly();
     void abortKeepsTheRestUndoable();
+    void fileFoundBackIsRecordedAsPutBack();
     void fileChangedBetweenLookAndWriteIsLeftAlone();
 
 private:
@@ -69,6 +72,7 @@ void TestUndo::cleanup()
 TJournal TestUndo::change(const QList<QByteArray>& names, int stopBefore)
 {
     TJournal journal;
+    journal.folder = m_folder;
     for (const QByteArray& name : names) {
         if (!MakeFileWithTime(path(name), Former))
             return TJournal();
@@ -97,7 +101,7 @@ void TestUndo::decision_data()
 
     using S = TJournalState;
     using D = TUndoDecision;
-    for (const S state : { S::Done, S::Started, S::Failed }) {
+    for (const S state : { S::Done, S::Started }) {
         const QByteArray tag = "state " + QByteArray::number(int(state));
         QTest::addRow("%s written", tag.constData()) << state << 0 << true << Written << D::PutBack;
         QTest::addRow("%s former", tag.constData())
@@ -119,6 +123,13 @@ void TestUndo::decision_data()
     QTest::newRow("pending replaced") << S::Pending << 0 << false << Written << D::NotTouched;
     QTest::newRow("pending gone") << S::Pending << ENOENT << true << Former << D::NotTouched;
     QTest::newRow("put back") << S::PutBack << 0 << true << Written << D::AlreadyBack;
+    // A file the Change failed on was never written: unless it holds the
+    // written time, nothing there is ours, and no report names it.
+    QTest::newRow("failed written") << S::Failed << 0 << true << Written << D::PutBack;
+    QTest::newRow("failed former") << S::Failed << 0 << true << Former << D::AlreadyBack;
+    QTest::newRow("failed other") << S::Failed << 0 << true << Other << D::NotTouched;
+    QTest::newRow("failed replaced") << S::Failed << 0 << false << Written << D::NotTouched;
+    QTest::newRow("failed gone") << S::Failed << ENOENT << true << Written << D::NotTouched;
 }
 
 void TestUndo::decision()
@@ -130,7 +141,6 @@ void TestUndo::decision()
     QFETCH(TUndoDecision, decision);
 
     TJournalEntry entry;
-    entry.folder = "/f";
     entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
@@ -148,7 +158,7 @@ void TestUndo::decision()
     // Another device with the same inode number is another file.
     info.st_dev = 8;
     info.st_ino = 42;
-    if (error == 0 && state != TJournalState::PutBack && state != TJournalState::Pending)
+    if (error == 0 && (state == TJournalState::Done || state == TJournalState::Started))
         QCOMPARE(DecideUndo(entry, TCurrentFile::FromStat(info)), TUndoDecision::Replaced);
 }
 
@@ -169,12 +179,71 @@ void TestUndo::openedFileCheck()
     QFETCH(bool, sameFile);
     QFETCH(timespec, now);
     QFETCH(int, cause);
-    const TExactTimeRequest request { -1, "n", 7, 42, Written, Former };
+    const TExactTimeRequest request { -1, "n", 7, 42, Written, Former, 0, {} };
     struct stat opened = {};
     opened.st_dev = 7;
     opened.st_ino = sameFile ? 42 : 99;
     opened.st_mtim = now;
-    QCOMPARE(CheckOpenedFile(request, opened), cause);
+    QCOMPARE(CheckOpenedFile(request, TFileStatus::FromStat(opened)), cause);
+}
+
+void TestUndo::untouchedSinceTheChange_data()
+{
+    QTest::addColumn<TJournalState>("state");
+    QTest::addColumn<qint64>("change"); // now, against 500 seen after the write
+    QTest::addColumn<qint64>("birth"); // now, against 300 seen; 0: not kept
+    QTest::addColumn<TUndoDecision>("decision");
+    QTest::addColumn<int>("cause"); // of the check on the opened file
+
+    using S = TJournalState;
+    using D = TUndoDecision;
+    QTest::newRow("as seen") << S::Done << qint64(500) << qint64(300) << D::PutBack << 0;
+    QTest::newRow("touched since")
+        << S::Done << qint64(501) << qint64(300) << D::ChangedSince << causeChangedSince;
+    // Removed and made anew: the inode came back, and the time was set again.
+    QTest::newRow("made anew") << S::Done << qint64(900) << qint64(800) << D::Replaced
+                               << causeReplaced;
+    QTest::newRow("no birth time here")
+        << S::Done << qint64(501) << qint64(0) << D::ChangedSince << causeChangedSince;
+    // Only a Done entry holds what the read-back saw.
+    QTest::newRow("started") << S::Started << qint64(501) << qint64(800) << D::PutBack << 0;
+}
+
+// The file holds the written time and is the same inode; only the change and
+// birth times the Change saw tell whether it is still the file it wrote.
+void TestUndo::untouchedSinceTheChange()
+{
+    QFETCH(TJournalState, state);
+    QFETCH(qint64, change);
+    QFETCH(qint64, birth);
+    QFETCH(TUndoDecision, decision);
+    QFETCH(int, cause);
+    TJournalEntry entry;
+    entry.name = "n";
+    entry.device = 7;
+    entry.inode = 42;
+    entry.type = quint8(S_IFREG >> 12);
+    entry.formerTime = Former;
+    entry.writtenTime = Written;
+    entry.seen = { 500, 300 };
+    entry.state = state;
+    TFileStatus now;
+    now.device = 7;
+    now.inode = 42;
+    now.type = quint8(S_IFREG >> 12);
+    now.modificationTime = Written;
+    now.changeTime = change;
+    now.birthTime = birth;
+    QCOMPARE(DecideUndo(entry, now), decision);
+
+    // The walk's request carries what the journal saw, where it saw it.
+    const TSeenTimes seen = state == TJournalState::Done ? entry.seen : TSeenTimes {};
+    TExactTimeRequest request { -1, "n", 7, 42, Written, Former, entry.type, seen };
+    QCOMPARE(CheckOpenedFile(request, now), cause);
+    // A file already back is left as it is, whatever touched it.
+    now.modificationTime = Former;
+    QCOMPARE(DecideUndo(entry, now), TUndoDecision::AlreadyBack);
+    QCOMPARE(CheckOpenedFile(request, now), 0);
 }
 
 void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
@@ -201,9 +270,12 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
     int questions = 0;
-    const TUndoReport report = RunUndo(
-        load.journal, plan, WriteExactTime,
-        [&](const TJournalEntry&, int) { return ++questions > 0; }, &recorder);
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
+        { {},
+            [&](int, int) {
+                return ++questions > 0 ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
+            } },
+        &recorder);
     QCOMPARE(recorder.Finish(), 0);
 
     QCOMPARE(report.putBack, 2);
@@ -243,12 +315,13 @@ void TestUndo::abortKeepsTheRestUndoable()
         return request.name == "b" || request.name == "c" ? EROFS : WriteExactTime(request);
     };
     // OK on b, Abort on c: d stays as the Change left it.
-    const TUndoReport report = RunUndo(
-        journal, PlanUndo(journal), failOnB,
-        [&](const TJournalEntry& entry, int cause) {
-            asked.append(entry.name + ' ' + QByteArray::number(cause));
-            return entry.name != "c";
-        },
+    const TUndoReport report = RunUndo(journal, PlanUndo(journal), failOnB,
+        { {},
+            [&](int index, int cause) {
+                const QByteArray& name = journal.entries.at(index).name;
+                asked.append(name + ' ' + QByteArray::number(cause));
+                return name != "c" ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
+            } },
         &recorder);
     QCOMPARE(recorder.Finish(), 0);
     QCOMPARE(asked,
@@ -264,12 +337,38 @@ void TestUndo::abortKeepsTheRestUndoable()
     QVERIFY(load.ok());
     const QList<TUndoAction> plan = PlanUndo(load.journal);
     QCOMPARE(CountPutBack(plan), 3);
-    const TUndoReport rest = RunUndo(
-        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return false; },
-        nullptr);
+    const TUndoReport rest = RunUndo(load.journal, plan, WriteExactTime,
+        { {}, [](int, int) { return TFailureAnswer::Abort; } }, nullptr);
     QVERIFY(rest.finished());
     for (const QByteArray& name : names)
         QCOMPARE(FileTimeOf(path(name)), Former);
+}
+
+// A file found at its former time is marked so: a later Undo (after this one
+// stopped) leaves it alone, even if it holds the written time again by then.
+void TestUndo::fileFoundBackIsRecordedAsPutBack()
+{
+    change({ "back", "stuck" });
+    QVERIFY(SetFileTime(path("back"), Former));
+    TJournal journal;
+    TJournalWriter recorder;
+    QCOMPARE(recorder.OpenLast(m_journalFolder, journal), 0);
+    const auto failStuck = [](const TExactTimeRequest& request) {
+        return request.name == "stuck" ? EIO : WriteExactTime(request);
+    };
+    const TUndoReport report = RunUndo(journal, PlanUndo(journal), failStuck,
+        { {}, [](int, int) { return TFailureAnswer::Abort; } }, &recorder);
+    QCOMPARE(recorder.Finish(), 0);
+    QVERIFY(!report.finished());
+    QCOMPARE(report.putBack, 0);
+
+    QVERIFY(SetFileTime(path("back"), Written));
+    const TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
+    const QList<TUndoAction> plan = PlanUndo(load.journal);
+    QCOMPARE(plan.size(), 1);
+    QCOMPARE(plan[0].index, 1);
 }
 
 // The plan is made when the question is asked; the write checks again on
@@ -287,9 +386,7 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(::rename(path("new").constData(), path("replaced").constData()), 0);
     QCOMPARE(::unlink(path("gone").constData()), 0);
 
-    const TUndoReport report = RunUndo(
-        load.journal, plan, WriteExactTime, [](const TJournalEntry&, int) { return true; },
-        nullptr);
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime, {}, nullptr);
     QCOMPARE(report.putBack, 0);
     QVERIFY(report.failed.isEmpty());
     QCOMPARE(report.leftAlone.size(), 3);

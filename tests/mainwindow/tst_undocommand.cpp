@@ -3,6 +3,8 @@
 // items' enabling (also in a new window), the question, the exact former
 // times put back (nanoseconds read with stat), what is left alone, and the
 // failures answered OK or Abort.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "filetime/change.h"
 #include "filetime/filetime.h"
 #include "filetime/journal.h"
 #include "journaltesting.h"
@@ -46,13 +49,33 @@ public:
         SetExact("b.txt", FormerB);
         SetExact("c.txt", FormerC);
     }
-    QByteArray Bytes(const char* name) const { return QFile::encodeName(Path(QString::fromLatin1(name))); }
+    QByteArray Bytes(const char* name) const
+    {
+        return QFile::encodeName(Path(QString::fromLatin1(name)));
+    }
     void SetExact(const char* name, const struct timespec& time)
     {
         QVERIFY(SetFileTime(Bytes(name), time));
     }
     struct timespec Exact(const char* name) const { return FileTimeOf(Bytes(name)); }
     QByteArray Journal() const { return QFile::encodeName(StateFolder()); }
+    // Holds the file locked, as another program would, until Unlock: the
+    // checked open then fails, and the file's status stays as it was (a
+    // chmod would change its change time, and Undo would leave it alone).
+    void Lock(const char* name)
+    {
+        const int fd = ::open(Bytes(name).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        locks[QByteArray(name)] = fd;
+    }
+    void Unlock(const char* name) { ::close(locks.take(QByteArray(name))); }
+    ~UndoFixture()
+    {
+        for (const int fd : std::as_const(locks))
+            ::close(fd);
+    }
+    QHash<QByteArray, int> locks;
 
     // Change every listed file to 2005-06-07 08:09:10 (UTC), answering the
     // question OK and then each error box as given.
@@ -103,18 +126,141 @@ private Q_SLOTS:
         window.MnuFileUndoClick();
         QCOMPARE(ShownMessages().size(), 1);
         const QString question = ShownMessages().at(0);
-        QVERIFY2(question.startsWith(QStringLiteral("Confirm: Undo the last change for 3 files of\r")
-                     + fixture.Folder() + QStringLiteral("\rmade at ")),
+        QVERIFY2(
+            question.startsWith(QStringLiteral("Confirm: Undo the last change for 3 files of\r")
+                + fixture.Folder() + QStringLiteral("\rmade at ")),
             qPrintable(question));
-        QVERIFY2(question.endsWith(QStringLiteral(" (to: ") + DateToText(At(2005, 6, 7))
-                     + QLatin1Char(' ') + TimeToText(At(2005, 6, 7, 8, 9, 10))
-                     + QStringLiteral(")?")),
+        QVERIFY2(
+            question.endsWith(QStringLiteral(" (to: ") + DateToText(At(2005, 6, 7))
+                + QLatin1Char(' ') + TimeToText(At(2005, 6, 7, 8, 9, 10)) + QStringLiteral(")?")),
             qPrintable(question));
         QCOMPARE(fixture.Exact("a.txt"), FormerA);
         QCOMPARE(fixture.Exact("b.txt"), FormerB);
         QCOMPARE(fixture.Exact("c.txt"), FormerC);
         QVERIFY(!JournalExists(fixture.Journal()));
         QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+
+    // Only the third of three selected: the journal names that file alone,
+    // marks it by its own entry, and Undo puts back exactly it.
+    void undoOfAFileFurtherDownTheList()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.SetExact("a.txt", Written);
+        window.FileListBox->SetAllSelected(false);
+        window.FileListBox->SetSelected(2, true);
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2005, 6, 7));
+        window.TimePicker->SetDateTime(At(2005, 6, 7, 8, 9, 10));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+        QCOMPARE(fixture.Exact("c.txt"), Written);
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+        const TJournalLoad load = LoadJournal(fixture.Journal());
+        QVERIFY(load.ok());
+        QCOMPARE(load.journal.entries.size(), 1);
+        QCOMPARE(load.journal.entries[0].name, QByteArray("c.txt"));
+        QCOMPARE(load.journal.entries[0].state, TJournalState::Done);
+
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
+        QCOMPARE(fixture.Exact("c.txt"), FormerC);
+        QCOMPARE(fixture.Exact("a.txt"), Written); // never part of the Change
+        QCOMPARE(fixture.Exact("b.txt"), FormerB);
+    }
+
+    // Every file already back: nothing is asked, and the words say so.
+    void nothingLeftToUndoIsSaid()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        fixture.SetExact("a.txt", FormerA);
+        fixture.SetExact("b.txt", FormerB);
+        fixture.SetExact("c.txt", exactTime(1'200'000'000));
+        Clear();
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages(),
+            QStringList { QStringLiteral("Information: Nothing of the last change is left to undo."
+                                         "\rLeft alone, as it is no longer what the change wrote:"
+                                         "\rfile c.txt: The file's time was changed since.") });
+        QCOMPARE(fixture.Exact("c.txt"), exactTime(1'200'000'000));
+        QVERIFY(!UndoFixture::UndoOffered(window));
+    }
+
+    // The left-alone box names at most twenty files, then how many more.
+    void leftAloneReportStopsAtItsLines()
+    {
+        UndoFixture fixture;
+        for (int i = 0; i < 22; ++i)
+            fixture.MakeFile(QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                QDateTime::fromSecsSinceEpoch(0));
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        for (int i = 0; i < 22; ++i) {
+            const QByteArray name = "m" + QByteArray::number(i).rightJustified(2, '0') + ".txt";
+            fixture.SetExact(name.constData(), exactTime(1'200'000'000));
+        }
+        Clear();
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        const QStringList lines = ShownMessages().at(1).split(QLatin1Char('\r'));
+        QCOMPARE(lines.size(), 1 + 20 + 1);
+        QCOMPARE(lines.last(), QStringLiteral("and 2 more"));
+        QCOMPARE(fixture.Exact("a.txt"), FormerA);
+    }
+
+    // A journal that cannot be read now may be read later: its reason is
+    // said and it stays.
+    void unreadableJournalIsKept()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        const QString last = fixture.StateFolder() + QStringLiteral("/last-change.journal");
+        QVERIFY(QFile::rename(last, last + QStringLiteral(".away")));
+        QVERIFY(QDir().mkdir(last)); // opens, but not for writing
+        Clear();
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 1);
+        QVERIFY2(ShownMessages().at(0).startsWith(
+                     QStringLiteral("Error: The record of the last change cannot be read.\r")),
+            qPrintable(ShownMessages().at(0)));
+        QVERIFY(!ShownMessages().at(0).endsWith(QStringLiteral("It is removed.")));
+        QVERIFY(QFileInfo(last).isDir());
+        QCOMPARE(fixture.Exact("a.txt"), Written);
+    }
+
+    // Another program's Change replaces the journal while the question is
+    // up: the Undo asks again about that Change and takes back only it.
+    void journalReplacedDuringTheQuestion()
+    {
+        UndoFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        const struct timespec other = exactTime(1'300'000'000, 7);
+        const Answer otherProgram = [&](QDialog& box) {
+            const QByteArray folder = QFile::encodeName(fixture.Folder());
+            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            RunChange(SameInstantPlan(folder, fd, { "b.txt" }, other), fixture.Journal(), {});
+            ::close(fd);
+            ClickButton(QStringLiteral("OK"))(box);
+        };
+        Clear();
+        Enqueue(otherProgram);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        QCOMPARE(ShownMessages().size(), 2);
+        QVERIFY(ShownMessages().at(1).startsWith(
+            QStringLiteral("Confirm: Undo the last change for 1 file of\r")));
+        QCOMPARE(fixture.Exact("b.txt"), Written); // before the other program's Change
+        QCOMPARE(fixture.Exact("a.txt"), Written); // that Change's journal is gone
     }
 
     void cancelledUndoKeepsEverything()
@@ -207,7 +353,8 @@ private Q_SLOTS:
         // Made before the old one goes, so that it cannot reuse its inode.
         fixture.MakeFile(QStringLiteral("c.new"), QDateTime::fromSecsSinceEpoch(0));
         fixture.SetExact("c.new", Written);
-        QCOMPARE(::rename(fixture.Bytes("c.new").constData(), fixture.Bytes("c.txt").constData()), 0);
+        QCOMPARE(
+            ::rename(fixture.Bytes("c.new").constData(), fixture.Bytes("c.txt").constData()), 0);
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
@@ -242,7 +389,7 @@ private Q_SLOTS:
         UndoFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
-        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0444), 0);
+        fixture.Lock("b.txt");
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
@@ -251,19 +398,19 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages().size(), 2);
         QCOMPARE(ShownMessages().at(1),
             QStringLiteral("Error: Unable to put back date/time for\rfile b.txt\r"
-                           "The file is marked read-only."));
+                           "The file is locked by another program."));
         QCOMPARE(fixture.Exact("a.txt"), FormerA);
         QCOMPARE(fixture.Exact("b.txt"), Written);
         QCOMPARE(fixture.Exact("c.txt"), thirdBack ? FormerC : Written);
         QVERIFY(UndoFixture::UndoOffered(window));
 
-        QCOMPARE(::chmod(fixture.Bytes("b.txt").constData(), 0644), 0);
+        fixture.Unlock("b.txt");
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
-        QVERIFY(ShownMessages().at(0).startsWith(QString::fromLatin1(thirdBack
-                ? "Confirm: Undo the last change for 1 file of"
-                : "Confirm: Undo the last change for 2 files of")));
+        QVERIFY(ShownMessages().at(0).startsWith(
+            QString::fromLatin1(thirdBack ? "Confirm: Undo the last change for 1 file of"
+                                          : "Confirm: Undo the last change for 2 files of")));
         QCOMPARE(fixture.Exact("b.txt"), FormerB);
         QCOMPARE(fixture.Exact("c.txt"), FormerC);
         QVERIFY(!UndoFixture::UndoOffered(window));
@@ -281,13 +428,14 @@ private Q_SLOTS:
         Enqueue(ClickButton(QStringLiteral("Cancel")));
         window.MnuFileChangeClick();
         for (const char* name : { "a.txt", "b.txt", "c.txt" })
-            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0444), 0);
-        fixture.ChangeAll(window, { ClickButton(QStringLiteral("OK")),
-            ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")) });
+            fixture.Lock(name);
+        fixture.ChangeAll(window,
+            { ClickButton(QStringLiteral("OK")), ClickButton(QStringLiteral("OK")),
+                ClickButton(QStringLiteral("OK")) });
         QCOMPARE(ShownMessages().size(), 6); // two Changes' questions, a question, three errors
         QVERIFY(ShownMessages().at(5).startsWith(QStringLiteral("Error: ")));
         for (const char* name : { "a.txt", "b.txt", "c.txt" })
-            QCOMPARE(::chmod(fixture.Bytes(name).constData(), 0644), 0);
+            fixture.Unlock(name);
 
         Clear();
         Enqueue(ClickButton(QStringLiteral("OK")));

@@ -90,7 +90,8 @@ public:
     {
         QList<bool> changed;
         for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt" })
-            changed.append(ModificationTime(Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
+            changed.append(
+                ModificationTime(Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
         return changed;
     }
 };
@@ -144,6 +145,75 @@ private Q_SLOTS:
         QVERIFY(ShownMessages().at(0).startsWith(
             QStringLiteral("Confirm: Undo the last change for 2 files of")));
         QCOMPARE(fixture.Changed(), QList<bool>(4, false));
+    }
+
+    // The journal's look at every file shows under its own line; Cancel there
+    // changes no file and keeps the previous Change's journal.
+    void cancelledPreparationChangesNothing()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window); // the previous Change, to 2005-06-07 08:00
+        ProgressFixture::ShowAtOnce();
+        QStringList shown;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+            QProgressDialog* dialog = progressDialog();
+            if (!dialog)
+                return;
+            shown.append(dialog->labelText());
+            if (dialog->labelText().startsWith(QStringLiteral("Recording the change for Undo\n")))
+                dialog->findChild<QPushButton*>()->click();
+        });
+        watcher.start();
+        seen = Seen {};
+        Clear();
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        window.DatePicker->SetDateTime(At(2006, 1, 2));
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileChangeClick();
+        watcher.stop();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(
+            shown.first(), QStringLiteral("Recording the change for Undo\n0 of 4 files\na.txt"));
+        QCOMPARE(seen.writes, 0);
+        QCOMPARE(fixture.Changed(), QList<bool>(4, true)); // still the previous Change's time
+        QCOMPARE(ShownMessages().size(), 1);
+        const TJournalLoad load = LoadJournal(QFile::encodeName(fixture.StateFolder()));
+        QVERIFY(load.ok());
+        QCOMPARE(load.journal.entries.size(), 4);
+        QCOMPARE(load.journal.entries[0].state, TJournalState::Done);
+    }
+
+    // Undo's look at every file before its question shows too, and its
+    // Cancel asks nothing and touches nothing.
+    void cancelledUndoLookTouchesNothing()
+    {
+        ProgressFixture fixture;
+        TMainWindow& window = fixture.Open();
+        fixture.ChangeAll(window);
+        ProgressFixture::ShowAtOnce();
+        QStringList shown;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+            if (QProgressDialog* dialog = progressDialog()) {
+                shown.append(dialog->labelText());
+                dialog->findChild<QPushButton*>()->click();
+            }
+        });
+        watcher.start();
+        Clear();
+        window.MnuFileUndoClick();
+        watcher.stop();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first(),
+            QStringLiteral("Looking at the files of the last change\n0 of 4 files\na.txt"));
+        QVERIFY(ShownMessages().isEmpty());
+        QCOMPARE(fixture.Changed(), QList<bool>(4, true));
+        window.MnuFileClick();
+        QVERIFY(window.MnuFileUndo->isEnabled());
     }
 
     // A name too long for the screen is shortened in its middle: the dialog

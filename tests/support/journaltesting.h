@@ -62,17 +62,18 @@ inline struct timespec FileTimeOf(const QByteArray& path)
     return info.st_mtim;
 }
 
-// The entry for an existing file as a Change would record it.
+// The entry for an existing file in folder as a Change would record it (the
+// journal holds the folder).
 inline TJournalEntry EntryFor(
     const QByteArray& folder, const QByteArray& name, const struct timespec& written)
 {
     TJournalEntry entry;
-    entry.folder = folder;
     entry.name = name;
     struct stat info = {};
     if (::stat((folder + '/' + name).constData(), &info) == 0) {
         entry.device = quint64(info.st_dev);
         entry.inode = quint64(info.st_ino);
+        entry.type = quint8((info.st_mode & S_IFMT) >> 12);
         entry.formerTime = info.st_mtim;
     }
     entry.writtenTime = written;
@@ -87,7 +88,8 @@ inline int WriteExactTime(const TExactTimeRequest& request)
     if (fd < 0)
         return errno;
     struct stat opened = {};
-    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, opened) : errno;
+    int cause = ::fstat(fd, &opened) == 0 ? CheckOpenedFile(request, TFileStatus::FromStat(opened))
+                                          : errno;
     const struct timespec times[2] = { TimeOf(0, UTIME_OMIT), request.time };
     if (cause == 0 && ::futimens(fd, times) != 0)
         cause = errno;

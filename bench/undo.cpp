@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Undo against its Change: the same files changed through the window and
+// then put back through the window, each timed from the command to its end;
+// the memory Undo takes at its peak and keeps after it, per file, read from
+// the process's own peak resident size (reset before the Undo); and the
+// journal's size per file when its folder's path is 200 characters long.
+// A million files on a tmpfs of the benchmark's own where it may mount one
+// (as root, in a private mount namespace), else the large folder.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "benchfiles.h"
+#include "benchmarks.h"
+#include "filetime/change.h"
+#include "filetime/journal.h"
+#include "filetime/localtime.h"
+#include "harness.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/datetimepicker.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/filelistbox.h"
+
+namespace {
+constexpr int TmpfsCount = 1'000'000;
+constexpr qint64 Target = 1'300'000'000 + 86'400 * 30; // far from a daylight-saving change
+
+// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 statusBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    Require(status.open(QIODevice::ReadOnly), QStringLiteral("cannot read /proc/self/status"));
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    Require(false, QStringLiteral("no %1 in /proc/self/status").arg(QLatin1String(key)));
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    Require(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1,
+        QStringLiteral("cannot reset the peak resident size"));
+}
+
+bool hasTime(const QByteArray& path, qint64 seconds)
+{
+    struct stat info { };
+    return ::stat(path.constData(), &info) == 0 && info.st_mtim.tv_sec == seconds;
+}
+
+// A tmpfs of our own at folder, seen by this process only.
+bool mountTmpfs(const QString& folder)
+{
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    return ::mount(
+               "tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4g,nr_inodes=2m")
+        == 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool journalSizeLine(const TBenchFolders& folders)
+{
+    // A folder whose absolute path is exactly 200 characters.
+    QString folder = QFileInfo(folders.settings).path() + QStringLiteral("/journal-size");
+    Require(QDir().mkpath(folder), QStringLiteral("cannot make ") + folder);
+    while (folder.size() < 200) {
+        const int room = 200 - int(folder.size()) - 1;
+        folder += QLatin1Char('/') + QString(std::min(room, 50), QLatin1Char('d'));
+        Require(QDir().mkdir(folder), QStringLiteral("cannot make ") + folder);
+    }
+    MakeBenchFiles(folder, SmallCount);
+    const QByteArray path = QFile::encodeName(folder);
+    QList<QByteArray> names;
+    qint64 nameBytes = 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        names.append(QFile::encodeName(name));
+        nameBytes += names.last().size();
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray journalFolder = QFile::encodeName(folders.settings) + "/journal-size-state";
+    const TChangeReport report = RunChange(
+        SameInstantPlan(path, fd, names, timespec { time_t(Target), 0 }), journalFolder, {});
+    ::close(fd);
+    Require(report.changed == names.size(), QStringLiteral("the journal's Change failed"));
+    const qint64 size = QFileInfo(QFile::decodeName(journalFolder + "/last-change.journal")).size();
+    const double perFile = double(size) / double(names.size());
+    const double allowed = 64.0 + double(nameBytes) / double(names.size());
+    return ReportLine(QStringLiteral("journal size, %1 files in a %2-character folder: %3 B per "
+                                     "file, allowed %4 B: 64 and the names' %5 B")
+                          .arg(names.size())
+                          .arg(path.size())
+                          .arg(perFile, 0, 'f', 1)
+                          .arg(allowed, 0, 'f', 1)
+                          .arg(double(nameBytes) / double(names.size()), 0, 'f', 1),
+        perFile <= allowed);
+}
+} // namespace
+
+bool BenchUndo(const TBenchFolders& folders)
+{
+    const bool sized = journalSizeLine(folders);
+
+    QString folder = QFileInfo(folders.settings).path() + QStringLiteral("/undo");
+    Require(QDir().mkdir(folder), QStringLiteral("cannot make ") + folder);
+    const bool tmpfs = mountTmpfs(folder);
+    const int count = tmpfs ? TmpfsCount : LargeCount;
+    const QString where = tmpfs ? QStringLiteral("%1 files on tmpfs").arg(count)
+                                : QStringLiteral("%1 files on the work folder's file system "
+                                                 "(no tmpfs could be mounted)")
+                                      .arg(count);
+    std::fprintf(stderr, "making %s\n", qPrintable(where));
+    MakeBenchFiles(folder, count);
+    std::unique_ptr<TMainWindow> window = OpenWindowIn(folder, folders.settings);
+    Require(window->FileListBox->Count() == count, QStringLiteral("the window missed files"));
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const QByteArray first = folderPath + '/' + window->FileListBox->Item(0);
+    const QByteArray last = folderPath + '/' + window->FileListBox->Item(count - 1);
+    const TDateTime value = *LocalDateTimeOf(Target, 0);
+
+    std::vector<double> changes, undos;
+    qint64 peak = 0, kept = 0;
+    for (int round = 0; round < 3; ++round) {
+        window->GrpSetTo->SetItemIndex(smSpecified);
+        window->DatePicker->SetDateTime(value);
+        window->TimePicker->SetDateTime(value);
+        ModalTestHooks::Clear();
+        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+        changes.push_back(TimeMs([&] { window->MnuFileChangeClick(); }));
+        Require(ModalTestHooks::ShownMessages().size() == 1 && hasTime(first, Target)
+                && hasTime(last, Target),
+            QStringLiteral("the Change did not change every file"));
+
+        ModalTestHooks::Clear();
+        ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+        const qint64 before = statusBytes("VmRSS");
+        resetPeak();
+        undos.push_back(TimeMs([&] { window->MnuFileUndoClick(); }));
+        peak = std::max(peak, statusBytes("VmHWM") - before);
+        kept = std::max(kept, statusBytes("VmRSS") - before);
+        Require(ModalTestHooks::ShownMessages().size() == 1 && !hasTime(first, Target)
+                && !hasTime(last, Target) && !JournalExists(JournalFolder()),
+            QStringLiteral("the Undo did not put back every file"));
+    }
+    window.reset();
+    if (tmpfs)
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+
+    const TMedians medians { median(undos), median(changes) };
+    const bool fast = ReportAgainstFloor(
+        QStringLiteral("undo %1 against its change (%2)").arg(count).arg(where), medians, 1.05);
+    const double peakPerFile = double(peak) / count;
+    const bool small = ReportLine(
+        QStringLiteral("undo %1 memory: peak +%2 B per file (target <= 100), kept +%3 B per file "
+                       "after it (target 0, within the allocator's rounding)")
+            .arg(count)
+            .arg(peakPerFile, 0, 'f', 1)
+            .arg(double(kept) / count, 0, 'f', 1),
+        peakPerFile <= 100);
+    return sized && fast && small;
+}

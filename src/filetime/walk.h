@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What a walk over files (a Change, an Undo) asks of its caller: how far it
+// got, and what to do about a file that failed. The window answers with its
+// progress dialog and its message boxes; a test answers in code.
+
+#include <functional>
+
+#include <QByteArray>
+
+// The steps a walk shows: the preparation before any file is written (a
+// Change's journal, an Undo's look at each file) and the writing itself.
+enum class TWalkStage { Preparing, Walking };
+
+// Before each file: `done` files of `total` are done, the next is `index`
+// (into the plan or the journal). false stops the walk before that file, as
+// the user's Cancel does.
+using TProgressFunction = std::function<bool(TWalkStage stage, int done, int total, int index)>;
+
+// The answer to a file that failed with a cause (failurereason.h).
+enum class TFailureAnswer { GoOn, Retry, Abort };
+using TFailureQuestion = std::function<TFailureAnswer(int index, int cause)>;
+
+struct TWalkCallbacks {
+    TProgressFunction progress; // may be empty
+    TFailureQuestion askGoOn; // empty: every failure goes on
+};
+
+// The cause a failed open is reported with: EISDIR, EINVAL and ENXIO (a FIFO
+// without a reader) for an entry that is not a regular file; EROFS is a
+// read-only volume only when the folder's volume is mounted read-only, and
+// otherwise a file without any write bit.
+int ReportedCause(int cause, int folder, const QByteArray& name);
+
+// Gives back to the system what the allocator kept of a big walk's memory.
+void ReleaseFreedMemory();
