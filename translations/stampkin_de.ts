@@ -286,6 +286,10 @@
         <source>The date and time cannot be written to a file.</source>
         <translation>Datum und Uhrzeit können nicht in eine Datei geschrieben werden.</translation>
     </message>
+    <message>
+        <source>There is no new time for it.</source>
+        <translation>Es gibt keine neue Zeit für sie.</translation>
+    </message>
 </context>
 <context>
     <name>MediaDate</name>
@@ -881,6 +885,18 @@
     <message>
         <source>Looking at the files of the last change</source>
         <translation>Die Dateien der letzten Änderung werden geprüft</translation>
+    </message>
+    <message>
+        <source>Adjust Dates</source>
+        <translation>Daten anpassen</translation>
+    </message>
+    <message>
+        <source>Left alone:</source>
+        <translation>Unverändert:</translation>
+    </message>
+    <message>
+        <source>&amp;Adjust Dates...</source>
+        <translation>&amp;Daten anpassen...</translation>
     </message>
 </context>
 <context>
