@@ -3,8 +3,8 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, undo, close, open-paths, photo-date) and prints one
-// line for each. Exits 1 when a target was missed, 2 when a benchmark could
+// select-all, start-up, undo, close, open-paths, photo-date, adjust-dates)
+// and prints one line for each. Exits 1 when a target was missed, 2 when a benchmark could
 // not run.
 #include <cstdio>
 #include <functional>
@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
         { "close", false, BenchClose },
         { "open-paths", true, BenchOpenPaths },
         { "photo-date", false, BenchPhotoDate },
+        { "adjust-dates", false, BenchAdjustChange },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {

@@ -29,3 +29,4 @@ bool BenchClose(const TBenchFolders& folders);
 bool BenchOpenPaths(const TBenchFolders& folders);
 // Makes its own photos on tmpfs.
 bool BenchPhotoDate(const TBenchFolders& folders);
+bool BenchAdjustChange(const TBenchFolders& folders);
