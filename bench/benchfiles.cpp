@@ -4,7 +4,10 @@
 #include <array>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -33,6 +36,43 @@ QByteArray benchFileName(int index)
         + QByteArray::number(index) + Extensions[size_t(index / 3) % Extensions.size()];
 }
 } // namespace
+
+TTmpfsFolder::TTmpfsFolder(const QString& path)
+    : m_path(path)
+{
+    Require(QDir().mkpath(path), QStringLiteral("cannot make ") + path);
+    const QByteArray bytes = QFile::encodeName(path);
+    if (::mount("tmpfs", bytes.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+            "size=2g,nr_inodes=3m,mode=0755")
+        == 0) {
+        m_mounted = m_onTmpfs = true;
+        return;
+    }
+    struct statfs shm { };
+    if (::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC) {
+        QDir().rmdir(path);
+        m_path = QStringLiteral("/dev/shm/stampkin-bench-%1").arg(::getpid());
+        Require(QDir().mkpath(m_path), QStringLiteral("cannot make ") + m_path);
+        m_onTmpfs = m_removeWhenDone = true;
+    }
+}
+
+TTmpfsFolder::~TTmpfsFolder()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    else if (m_removeWhenDone)
+        QDir(m_path).removeRecursively();
+}
+
+QString TTmpfsFolder::Where() const
+{
+    if (m_mounted)
+        return QStringLiteral("on a tmpfs of its own");
+    if (m_onTmpfs)
+        return QStringLiteral("on tmpfs in /dev/shm");
+    return QStringLiteral("in the work folder (no tmpfs)");
+}
 
 qint64 BenchFileTime(int index)
 {

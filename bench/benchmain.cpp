@@ -2,12 +2,13 @@
 // stampkin-bench WORK-FOLDER [BENCHMARK...]
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
-// named (all when none is: folder-read, scan, change, change-progress,
-// select-all, start-up, undo, close, open-paths, photo-date, adjust-dates)
-// and prints one line for each. Exits 1 when a target was missed, 2 when a benchmark could
-// not run.
+// named (all when none is: folder-read, scan, scan-progress, change,
+// change-progress, select-all, start-up, undo, close, open-paths, photo-date,
+// adjust-dates) and prints one line for each. Exits 1 when a target was
+// missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace {
 struct TBenchmark {
     const char* name;
     bool needsLarge;
+    bool needsHuge;
     std::function<bool(const TBenchFolders&)> run;
 };
 
@@ -65,21 +67,22 @@ int main(int argc, char* argv[])
     const QString workFolder = arguments.takeFirst();
 
     const std::vector<TBenchmark> benchmarks {
-        { "folder-read", true,
+        { "folder-read", true, false,
             [](const TBenchFolders& folders) {
                 const bool small = BenchFolderRead(folders, folders.small, SmallCount);
                 return BenchFolderRead(folders, folders.large, LargeCount) && small;
             } },
-        { "scan", true, BenchScan },
-        { "change", false, BenchChange },
-        { "change-progress", true, BenchChangeProgress },
-        { "select-all", true, BenchSelectAll },
-        { "start-up", false, BenchStartUp },
-        { "undo", false, BenchUndo },
-        { "close", false, BenchClose },
-        { "open-paths", true, BenchOpenPaths },
-        { "photo-date", false, BenchPhotoDate },
-        { "adjust-dates", false, BenchAdjustChange },
+        { "scan", false, true, BenchScan },
+        { "scan-progress", false, true, BenchScanProgress },
+        { "change", false, false, BenchChange },
+        { "change-progress", true, false, BenchChangeProgress },
+        { "select-all", true, false, BenchSelectAll },
+        { "start-up", false, true, BenchStartUp },
+        { "undo", false, false, BenchUndo },
+        { "close", false, false, BenchClose },
+        { "open-paths", true, false, BenchOpenPaths },
+        { "photo-date", false, false, BenchPhotoDate },
+        { "adjust-dates", false, false, BenchAdjustChange },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {
@@ -91,8 +94,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     bool needsLarge = false;
-    for (const TBenchmark* benchmark : chosen)
+    bool needsHuge = false;
+    for (const TBenchmark* benchmark : chosen) {
         needsLarge = needsLarge || benchmark->needsLarge;
+        needsHuge = needsHuge || benchmark->needsHuge;
+    }
 
     bool allMet = true;
     QTemporaryDir root(workFolder + QStringLiteral("/stampkin-bench-XXXXXX"));
@@ -110,9 +116,19 @@ int main(int argc, char* argv[])
             "XDG_STATE_HOME", QFile::encodeName(makeFolder(root.path(), QStringLiteral("state"))));
         std::fprintf(stderr, "making the files in %s\n", qPrintable(root.path()));
         MakeBenchFiles(folders.small, SmallCount);
-        MakeBenchFiles(folders.start, 12);
+        MakeBenchFiles(folders.start, StartCount);
         if (needsLarge)
             MakeBenchFiles(folders.large, LargeCount);
+        std::unique_ptr<TTmpfsFolder> tmpfs;
+        if (needsHuge) {
+            tmpfs = std::make_unique<TTmpfsFolder>(root.path() + QStringLiteral("/huge"));
+            folders.huge = tmpfs->Path();
+            folders.hugeWhere = tmpfs->Where();
+            folders.hugeCount = tmpfs->OnTmpfs() ? HugeCount : LargeCount;
+            std::fprintf(stderr, "making %d files %s\n", folders.hugeCount,
+                qPrintable(folders.hugeWhere));
+            MakeBenchFiles(folders.huge, folders.hugeCount);
+        }
 
         for (const TBenchmark* benchmark : chosen)
             allMet = benchmark->run(folders) && allMet;

@@ -23,6 +23,7 @@ namespace {
 // Far beyond any start-up: a program that never shows its window is
 // stopped rather than waited for.
 constexpr int ShowTimeoutMs = 30'000;
+constexpr double HugeStartUpTargetMs = 1000;
 
 double startUpMs(const QString& program)
 {
@@ -78,13 +79,33 @@ double startUpMs(const QString& program)
 
 bool BenchStartUp(const TBenchFolders& folders)
 {
-    // The program lists the folder it starts in: a few files, like a
-    // typical start.
-    QDir::setCurrent(folders.start);
+    // The program lists the folder it starts in: a thousand files, and the
+    // biggest folder.
     const QString program = folders.programs + QStringLiteral("/stampkin-firstshow");
+    const QString label = folders.programs + QStringLiteral("/stampkin-labelwindow");
+    const QString list = folders.programs + QStringLiteral("/stampkin-listwindow");
     const QString bare = folders.programs + QStringLiteral("/stampkin-barewindow");
-    return ReportAgainstFloor(QStringLiteral("start-up"),
-        RunInterleaved(
-            9, [&] { return startUpMs(program); }, [&] { return startUpMs(bare); }),
-        1.5);
+    QDir::setCurrent(folders.start);
+    const auto run = [](const QString& path) { return [path] { return startUpMs(path); }; };
+    const QString name = QStringLiteral("start-up %1 files").arg(StartCount);
+    bool met = ReportAgainstFloor(name + QStringLiteral(" vs a window with a label"),
+        RunInterleaved(9, run(program), run(label)), 1.3);
+    met = ReportAgainstFloor(name + QStringLiteral(" vs a window listing the same names"),
+              RunInterleaved(9, run(program), run(list)), 1.1)
+        && met;
+    ReportAgainstFloor(name + QStringLiteral(" vs a bare window"),
+        RunInterleaved(9, run(program), run(bare)), 0);
+
+    // A million files: the window shown within a second, the label window
+    // beside it as the floor of the same run.
+    QDir::setCurrent(folders.huge);
+    const TMedians huge = RunInterleaved(3, run(program), run(label));
+    const bool hugeMet = huge.subject <= HugeStartUpTargetMs;
+    ReportLine(QStringLiteral("start-up %1 files %2: stampkin %3 (target <= %4), floor %5 "
+                              "(a window with a label), ratio %6")
+                   .arg(folders.hugeCount)
+                   .arg(folders.hugeWhere, FormatMs(huge.subject), FormatMs(HugeStartUpTargetMs),
+                       FormatMs(huge.floor), QString::number(huge.Ratio(), 'f', 2)),
+        hugeMet);
+    return met && hugeMet;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tools/bench.sh [BENCHMARK...]   (folder-read scan change change-progress select-all start-up
-#                                  undo close open-paths photo-date adjust-dates; all when
-#                                  none is named)
+# tools/bench.sh [BENCHMARK...]   (folder-read scan scan-progress change change-progress
+#                                  select-all start-up undo close open-paths photo-date
+#                                  adjust-dates; all when none is named)
 #
 # Builds in release mode in build-bench and runs the benchmarks offscreen.
 # Each prints one line: the program's time, the time of a floor measured in

@@ -47,6 +47,8 @@ programs=(
     # A small ext4 image mounted, the validators of the installed desktop
     # files, traced system calls, the oracle of the photo dates.
     mkfs.ext4 mount umount desktop-file-validate appstreamcli strace exiftool
+    # A FUSE volume that stops answering: a vfat image and its daemon.
+    mkfs.vfat fusefat fusermount
     # The benchmarks' peers.
     touch jhead
     # The Debian package: its dependencies computed by dpkg-shlibdeps, the
@@ -55,7 +57,7 @@ programs=(
 )
 # String literals of the C++ tests that name an installed program but are
 # plain words there, never started.
-not_programs=(bc cc date file flock free id last link locale route size time ul yes)
+not_programs=(bc cc date file flock free id last link locale route size time ul write yes)
 # Qt's programs that are not on PATH: moc and rcc run from libexec, the
 # translation tools from bin.
 program_folders=(/usr/lib/qt6/bin /usr/lib/qt6/libexec)

@@ -38,6 +38,9 @@ if $test; then
     packages+=(passwd)
     # Tracing a save's system calls; the Debian package and its checker.
     packages+=(strace dpkg-dev lintian file)
+    # A volume that stops answering: a vfat image (mkfs.vfat) served by a FUSE
+    # daemon (fusefat, with fuse3's fusermount) that the tests stop.
+    packages+=(dosfstools fusefat fuse3)
     # The photo and video dates are compared with a reader of another make.
     packages+=(libimage-exiftool-perl)
 fi

@@ -374,6 +374,10 @@
         <source>and %1 more</source>
         <translation>und %1 weitere</translation>
     </message>
+    <message>
+        <source>Drive not ready</source>
+        <translation>Laufwerk nicht bereit</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>

@@ -358,10 +358,15 @@ std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name)
         return std::nullopt;
     if (S_ISDIR(status.st_mode))
         return std::nullopt;
-    const std::optional<TLocalTime> local = LocalTimeOf(status.st_mtim.tv_sec);
+    return FileTimeOfInstant(status.st_mtim);
+}
+
+std::optional<TFileTime> FileTimeOfInstant(const struct timespec& instant)
+{
+    const std::optional<TLocalTime> local = LocalTimeOf(instant.tv_sec);
     if (!local || local->year < FirstFileDateYear || local->year > LastReadableYear)
         return std::nullopt;
-    return TFileTime { status.st_mtim, packFields(*local) };
+    return TFileTime { instant, packFields(*local) };
 }
 
 namespace {

@@ -113,6 +113,8 @@ struct TFileTime {
     TFileDate fileDate = NoFileDate;
 };
 std::optional<TFileTime> ReadFileTimeAt(int folder, const QByteArray& name);
+// The same for a modification time already read.
+std::optional<TFileTime> FileTimeOfInstant(const struct timespec& instant);
 
 // Whether a valid file date's local time is shown once, twice or never.
 TLocalTimeKind KindOfFileDate(TFileDate fileDate);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include "filetime/extremetime.h"
 #include "filetime/filetime.h"
 #include "filetime/journal.h"
 #include "filetime/localtime.h"
@@ -87,30 +88,36 @@ QString TMainWindow::changeDetails(int selectedCount) const
         : written                  ? instantText(*written)
                                    : ChangeWords::CannotBeWritten();
     // Read through the folder the walk will write, checked to be the one
-    // listed. A folder that fails gives no details: the walk reports it once
-    // the question is answered, as it would without them.
-    std::optional<TOpenFolder> folder;
+    // listed, under the volume's time limit. A folder that fails, or a volume
+    // that does not answer within it, gives no details: the walk reports it
+    // once the question is answered, as it would without them.
+    QList<int> shown;
+    int more = 0;
+    const int count = FileListBox->Count();
+    for (int i = 0; i < count; ++i) {
+        if (selectedCount > 0 && !FileListBox->Selected(i))
+            continue;
+        if (shown.size() == DetailLines)
+            ++more;
+        else
+            shown.append(i);
+    }
+    QList<QByteArray> names;
+    for (const int i : shown)
+        names.append(FileListBox->Item(i));
+    QList<std::optional<TFileTime>> times;
     try {
-        folder.emplace(FileListBox->Directory(), FileListBox->FolderIdentity());
+        times = ReadFileTimesOnVolume(
+            FileListBox->Directory(), FileListBox->FolderIdentity(), names);
     } catch (const Exception&) {
         return QString();
     }
     // Files of one folder often share their times: each is worded once.
     QHash<TInstantKey, QString> worded;
     QStringList lines;
-    int listed = 0;
-    int more = 0;
-    const int count = FileListBox->Count();
-    for (int i = 0; i < count; ++i) {
-        if (selectedCount > 0 && !FileListBox->Selected(i))
-            continue;
-        if (listed == DetailLines) {
-            ++more;
-            continue;
-        }
-        ++listed;
-        const std::optional<TFileTime> held
-            = ReadFileTimeAt(folder->Descriptor(), FileListBox->Item(i));
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const int i = shown[k];
+        const std::optional<TFileTime>& held = times[k];
         QString current = ChangeWords::NoDate();
         if (held) {
             const TInstantKey key { qint64(held->instant.tv_sec), long(held->instant.tv_nsec) };

@@ -17,6 +17,7 @@
 #include "platform/core/errordisplay.h"
 #include "platform/core/guard.h"
 #include "platform/core/localpath.h"
+#include "platform/core/volumes.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -31,6 +32,7 @@ QString TMainWindow::ExecutablePathOverride;
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    m_startMountTable = std::make_unique<TMountTableSnapshot>();
     TApplication::SetMainForm(this);
     createLayout();
     createMenus();
@@ -108,6 +110,7 @@ void TMainWindow::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     fillFileControls();
+    m_startMountTable.reset();
     RunGuarded([this] { FormShow(); });
 }
 

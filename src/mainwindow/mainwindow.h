@@ -16,6 +16,7 @@
 //   openpaths.cpp    paths from the command line and from drops
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,8 @@ class QMouseEvent;
 class TAboutBox;
 struct TChangePlan;
 struct TChangeReport;
+struct TExtremeFile;
+class TMountTableSnapshot;
 struct TJournal;
 struct TOpening;
 class TAligner;
@@ -231,6 +234,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // From the window's creation to the end of its first fill, the controls
+    // share one reading of the mount table.
+    std::unique_ptr<TMountTableSnapshot> m_startMountTable;
+    // The Lowest or Highest file, read aside with its progress; nullopt when
+    // the user cancelled.
+    std::optional<TExtremeFile> ScanForExtremeFile(bool highest);
     // The instant the pickers' value is written as; nullopt when it cannot
     // be written (changequestion.cpp).
     std::optional<struct timespec> writtenInstant() const;

@@ -3,10 +3,15 @@
 // Nothing is cached: every refresh reads the controls and the files anew.
 #include "mainwindow/mainwindow.h"
 
+#include <QElapsedTimer>
+
 #include "filetime/clock.h"
+#include "filetime/extremetime.h"
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 #include "platform/core/folderlisting.h"
+#include "platform/core/volumework.h"
+#include "mainwindow/walkprogress.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/filelistbox.h"
@@ -27,6 +32,54 @@ void setEnabledKeepingFocusSafe(QWidget* control, bool enabled)
 }
 } // namespace
 
+namespace {
+constexpr std::chrono::milliseconds ScanRefreshInterval { 200 };
+} // namespace
+
+std::optional<TExtremeFile> TMainWindow::ScanForExtremeFile(bool highest)
+{
+    // The scan reads on the volume's own thread, from copies of the names
+    // and the selection (they cannot change meanwhile: the progress dialog
+    // is modal). The window waits, showing the progress once the scan lasts
+    // ShowAfter, and gives up on a volume that stops answering.
+    TExtremeScan scan;
+    scan.folder = FileListBox->Directory();
+    scan.identity = FileListBox->FolderIdentity();
+    scan.names = FileListBox->Names();
+    scan.highest = highest;
+    const int count = int(scan.names.size());
+    int considered = count;
+    if (FileListBox->SelCount() > 0) {
+        considered = FileListBox->SelCount();
+        scan.selected.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            scan.selected[size_t(i)] = FileListBox->Selected(i);
+    }
+    const auto position = std::make_shared<std::atomic<int>>(0);
+    TWalkProgress progress(highest ? tr("Highest") : tr("Lowest"), considered, this);
+    TVolumeWait wait;
+    // Often enough that the dialog comes close after ShowAfter.
+    wait.interval = std::chrono::milliseconds(25);
+    // Once shown, the dialog is refreshed a few times a second: a window
+    // painting beside the scan takes from the memory the file system's
+    // lookups need.
+    QElapsedTimer sinceRefresh;
+    wait.whileWaiting = [&](quint64 answers) {
+        if (progress.Shown() && sinceRefresh.isValid()
+            && sinceRefresh.elapsed() < ScanRefreshInterval.count())
+            return true;
+        sinceRefresh.start();
+        // One answer opens the folder, then one for each file read.
+        const int done = int(std::min<quint64>(answers > 0 ? answers - 1 : 0, quint64(considered)));
+        return progress.Step(done, [&] { return FileListBox->ItemText(position->load()); });
+    };
+    return RunOnVolume<TExtremeFile>(
+        [scan = std::move(scan), position](TVolumeWork& volume) {
+            return FindExtremeFile(scan, volume, position.get());
+        },
+        wait);
+}
+
 TSetMode TMainWindow::SetMode() const
 {
     return static_cast<TSetMode>(GrpSetTo->ItemIndex());
@@ -44,36 +97,29 @@ void TMainWindow::ShowTargetDateTime()
     TDateTime value = instant ? LocalDateTimeOf(instant->tv_sec, instant->tv_nsec).value_or(0.0)
                               : CurrentDateTime();
 
-    // A file's date as a value, and its instant when it has one.
-    auto dateOf = [&](const TOpenFolder& folder, int index, std::optional<struct timespec>& at) {
-        const std::optional<TFileTime> time
-            = ReadFileTimeAt(folder.Descriptor(), FileListBox->Item(index));
-        at = time ? std::optional<struct timespec>(time->instant) : std::nullopt;
-        return UnpackFileDate(time ? time->fileDate : NoFileDate);
-    };
-
     switch (source) {
     case Suggestion::TSource::CurrentFile: {
-        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-        value = dateOf(folder, FileListBox->ItemIndex(), instant);
+        const std::optional<TFileTime> time = ReadFileTimesOnVolume(FileListBox->Directory(),
+            FileListBox->FolderIdentity(), { FileListBox->Item(FileListBox->ItemIndex()) })
+                                                  .value(0);
+        instant = time ? std::optional<struct timespec>(time->instant) : std::nullopt;
+        value = UnpackFileDate(time ? time->fileDate : NoFileDate);
         break;
     }
     case Suggestion::TSource::LowestFile:
     case Suggestion::TSource::HighestFile: {
-        // The selection cannot change during the scan, so its count is taken
-        // once rather than for every item. The folder is opened once and must
-        // still be the one listed; each file is read once.
         if (count == 0)
             break;
-        const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-        QList<TDateTime> dates(count);
-        QList<std::optional<struct timespec>> instants(count);
-        const int chosen = Suggestion::ExtremeFile(
-            count, FileListBox->SelCount() > 0, [this](int i) { return FileListBox->Selected(i); },
-            [&](int i) { return dates[i] = dateOf(folder, i, instants[i]); }, mode == smHighest);
-        if (chosen >= 0) {
-            value = dates[chosen];
-            instant = instants[chosen];
+        const std::optional<TExtremeFile> found = ScanForExtremeFile(mode == smHighest);
+        if (!found) {
+            // Cancelled: the mode goes back to No Change, whose click shows
+            // the current file's date and disables the pickers.
+            GrpSetTo->SetItemIndex(smNoChange);
+            return;
+        }
+        if (found->index >= 0) {
+            value = UnpackFileDate(found->time.fileDate);
+            instant = found->time.instant;
         }
         break;
     }

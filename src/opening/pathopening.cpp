@@ -11,7 +11,7 @@
 #include <QSet>
 
 #include "platform/core/filenames.h"
-#include "platform/core/systemcalls.h"
+#include "platform/core/folderlisting.h"
 
 namespace {
 
@@ -29,6 +29,9 @@ struct FolderLook {
 
 QString systemReason(int error)
 {
+    // A volume that did not answer in time (folderlisting.h).
+    if (error == ETIMEDOUT)
+        return QCoreApplication::translate("PathOpening", "Drive not ready");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -64,14 +67,29 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
         auto known = folders.constFind(lastFolder);
         if (known == folders.constEnd()) {
             struct stat info { };
-            const int error = SystemCalls().Stat(lastFolder, info);
+            const int error = StatOnVolume(lastFolder, info);
             known = folders.insert(
                 lastFolder, FolderLook { FolderId { info.st_dev, info.st_ino }, error });
         }
         lastLook = *known;
         return lastLook;
     };
+    // Every path is looked at under the volumes' time limit, all in one
+    // work: one that does not answer is "Drive not ready", and so are the
+    // others on its volume.
+    QList<QByteArray> absolute;
+    absolute.reserve(paths.size());
     for (const QByteArray& given : paths) {
+        absolute.append(given.isEmpty() || (!given.startsWith('/') && workingFolder.isEmpty())
+                ? QByteArray()
+                : given.startsWith('/') ? given
+                                        : JoinPath(workingFolder, given));
+    }
+    QList<int> errors;
+    QList<struct stat> infos;
+    StatPathsOnVolume(absolute, errors, infos);
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QByteArray& given = paths[index];
         if (given.isEmpty()) {
             plan.problems.append({ given, systemReason(ENOENT) });
             continue;
@@ -80,9 +98,9 @@ TOpening PlanOpening(const QList<QByteArray>& paths, const QByteArray& workingFo
             plan.problems.append({ given, systemReason(ENOENT) });
             continue;
         }
-        const QByteArray path = given.startsWith('/') ? given : JoinPath(workingFolder, given);
-        struct stat info { };
-        if (const int error = SystemCalls().Stat(path, info); error != 0) {
+        const QByteArray& path = absolute[index];
+        const struct stat& info = infos[index];
+        if (const int error = errors[index]; error != 0) {
             plan.problems.append({ given, systemReason(error) });
             continue;
         }

@@ -93,7 +93,7 @@ void SetDropDownCalendar(bool dropDown)
 void LoadSettings(TSettingsWindow& window)
 {
     const TWaitCursor waitCursor;
-    const TIniFile ini(IniFileName());
+    const TIniFile ini = TIniFile::Snapshot(IniFileName());
     window.SetWindowLeft(ini.ReadIniInteger(PositionSection, LeftKey, window.WindowLeft()));
     window.SetWindowTop(ini.ReadIniInteger(PositionSection, TopKey, window.WindowTop()));
     window.SetWindowWidth(ini.ReadIniInteger(PositionSection, WidthKey, window.WindowWidth()));

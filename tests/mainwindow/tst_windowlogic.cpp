@@ -178,52 +178,6 @@ private Q_SLOTS:
         QCOMPARE(Suggestion::SourceOf(TSetMode(mode), hasCurrent), source);
     }
 
-    // dates: the files' dates; selected: the indices selected.
-    void extremeFile_data()
-    {
-        QTest::addColumn<QList<double>>("dates");
-        QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<int>("lowest");
-        QTest::addColumn<int>("highest");
-        QTest::newRow("no files") << QList<double> {} << QList<int> {} << -1 << -1;
-        QTest::newRow("one file") << QList<double> { 5 } << QList<int> {} << 0 << 0;
-        QTest::newRow("all considered")
-            << QList<double> { 3, 1, 4, 1, 5 } << QList<int> {} << 1 << 4;
-        QTest::newRow("first of equal ones")
-            << QList<double> { 2, 7, 2, 7 } << QList<int> {} << 0 << 1;
-        QTest::newRow("selected only")
-            << QList<double> { 1, 9, 4, 6, 0 } << QList<int> { 2, 3 } << 2 << 3;
-        QTest::newRow("one selected") << QList<double> { 1, 9, 4 } << QList<int> { 1 } << 1 << 1;
-        QTest::newRow("no date (0) is the lowest")
-            << QList<double> { 36000.5, 0, 40000 } << QList<int> {} << 1 << 2;
-        QTest::newRow("dates before 1899-12-30")
-            << QList<double> { -2.5, -1, 3 } << QList<int> {} << 0 << 2;
-    }
-    void extremeFile()
-    {
-        QFETCH(QList<double>, dates);
-        QFETCH(QList<int>, selected);
-        QFETCH(int, lowest);
-        QFETCH(int, highest);
-        for (const bool high : { false, true }) {
-            QList<int> read;
-            const int found = Suggestion::ExtremeFile(
-                int(dates.size()), !selected.isEmpty(), [&](int i) { return selected.contains(i); },
-                [&](int i) {
-                    read << i;
-                    return dates[i];
-                },
-                high);
-            QCOMPARE(found, high ? highest : lowest);
-            // Each considered file is read once, in list order.
-            QList<int> considered = selected;
-            if (considered.isEmpty())
-                for (int i = 0; i < dates.size(); ++i)
-                    considered << i;
-            QCOMPARE(read, considered);
-        }
-    }
-
     void changeQuestion_data()
     {
         QTest::addColumn<int>("selected");

@@ -4,8 +4,6 @@
 // Which value the pickers suggest for the setting mode, apart from the
 // controls and files it is read from (suggestion.cpp).
 
-#include <functional>
-
 // The setting mode: the selected item of GrpSetTo.
 enum TSetMode { smNoChange = 0, smSpecified = 1, smLowest = 2, smHighest = 3, smNow = 4 };
 
@@ -21,12 +19,5 @@ enum class TSource {
 
 // hasCurrentFile: the list has files and a current item.
 TSource SourceOf(TSetMode mode, bool hasCurrentFile);
-
-// The index of the considered file with the lowest (or highest) date, the
-// first of equal ones; -1 when no file is considered. With no selection
-// every file is considered, else the selected ones. dateOf is called once
-// for each considered file, in list order.
-int ExtremeFile(int count, bool anySelected, const std::function<bool(int)>& selected,
-    const std::function<double(int)>& dateOf, bool highest);
 
 } // namespace Suggestion

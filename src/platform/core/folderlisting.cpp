@@ -2,11 +2,9 @@
 #include "platform/core/folderlisting.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <cerrno>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,8 @@
 #include "platform/core/ioerror.h"
 #include "platform/core/maskmatch.h"
 #include "platform/core/systemcalls.h"
+#include "platform/core/volumes.h"
+#include "platform/core/volumework.h"
 
 namespace {
 // For the system calls' seam, which returns the error number (0: done).
@@ -32,13 +32,17 @@ template <typename Call> int retryWhileResultIsEintr(Call&& call)
 
 enum class EntryKind { File, Folder, Other };
 
+// Runs on the volume's own thread (volumework.h): every call that answered
+// says so.
 class FolderReader {
 public:
-    explicit FolderReader(const QByteArray& folder)
+    FolderReader(const QByteArray& folder, TVolumeWork& volume)
+        : m_volume(volume)
     {
         if (const int error
             = retryWhileResultIsEintr([&] { return SystemCalls().OpenDir(folder, m_dir); }))
             RaiseInOutError(error);
+        m_volume.Answered();
     }
     ~FolderReader() { SystemCalls().CloseDir(m_dir); }
 
@@ -48,6 +52,7 @@ public:
         if (const int error
             = retryWhileResultIsEintr([&] { return SystemCalls().StatAt(m_dir, ".", info); }))
             RaiseInOutError(error);
+        m_volume.Answered();
         return { info.st_dev, info.st_ino };
     }
     FolderReader(const FolderReader&) = delete;
@@ -61,6 +66,9 @@ public:
             if (const int error
                 = retryWhileResultIsEintr([&] { return SystemCalls().ReadDir(m_dir, entry); }))
                 RaiseInOutError(error);
+            m_volume.Answered();
+            if (m_volume.Stopped())
+                RaiseInOutError(ETIMEDOUT);
             if (!entry || entry->d_name[0] != '.')
                 return entry;
         }
@@ -84,8 +92,10 @@ public:
         struct stat info { };
         // A link that leads nowhere, or an entry gone since it was read, is
         // simply not listed.
-        if (retryWhileResultIsEintr(
-                [&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); }))
+        const int error = retryWhileResultIsEintr(
+            [&] { return SystemCalls().StatAt(m_dir, entry.d_name, info); });
+        m_volume.Answered();
+        if (error)
             return EntryKind::Other;
         if (S_ISREG(info.st_mode))
             return EntryKind::File;
@@ -93,8 +103,61 @@ public:
     }
 
 private:
+    TVolumeWork& m_volume;
     DIR* m_dir = nullptr;
 };
+
+// One pass over a folder for the file list, the folder list or both.
+struct ListingWanted {
+    bool files = false;
+    bool subfolders = false;
+    bool identity = false;
+};
+
+TFolderListing readListing(const QByteArray& folder, const QString& mask, ListingWanted wanted,
+    const std::function<void()>& onManyNames, TVolumeWork& volume)
+{
+    TFolderListing listing;
+    listing.folder = folder;
+    listing.mask = mask;
+    const TFileMask fileMask(mask);
+    FolderReader reader(folder, volume);
+    if (wanted.identity)
+        listing.identity = reader.Identity();
+    const bool files = wanted.files;
+    const bool subfolders = wanted.subfolders;
+    TSortedNames fileNames;
+    TSortedNames folderNames;
+    bool many = false;
+    std::u32string key;
+    while (const dirent* entry = reader.Next()) {
+        FileNameKeyInto(entry->d_name, key);
+        const int times = files ? fileMask.MatchCount(key) : 0;
+        if (times == 0 && !subfolders)
+            continue;
+        const EntryKind kind = reader.Kind(*entry);
+        if (times > 0 && kind == EntryKind::File)
+            fileNames.Add(QByteArray(entry->d_name), key, times);
+        else if (subfolders && kind == EntryKind::Folder)
+            folderNames.Add(QByteArray(entry->d_name), key);
+        if (!many && fileNames.Count() > size_t(QuickReadLimit)) {
+            many = true;
+            if (onManyNames)
+                volume.OnCallerThread(onManyNames);
+        }
+    }
+    listing.files = fileNames.Take();
+    listing.subfolders = folderNames.Take();
+    return listing;
+}
+
+TFolderListing readListingAside(const QByteArray& folder, const QString& mask,
+    ListingWanted wanted, const std::function<void()>& onManyNames)
+{
+    return *RunOnVolume<TFolderListing>([folder, mask, wanted, onManyNames](TVolumeWork& volume) {
+        return readListing(folder, mask, wanted, onManyNames, volume);
+    });
+}
 
 } // namespace
 
@@ -129,37 +192,20 @@ void ChangeDirectory(const QByteArray& folder)
             target = base + (base.endsWith('/') ? "" : "/") + target;
     }
     // Entering the folder checks it and gives the system's spelling of its
-    // path; the process leaves it straight away. A volume whose server does
-    // not answer would hold the window in the first call, so the calls run
-    // aside and a folder that has not answered in time is a drive that is
-    // not ready (the calls are left to end on their own).
-    struct Entry {
-        std::mutex lock;
-        std::condition_variable done;
-        bool finished = false;
-        int error = 0;
+    // path; the process leaves it straight away.
+    currentFolder() = *RunOnVolume<QByteArray>([target](TVolumeWork& volume) {
+        if (const int error
+            = retryWhileResultIsEintr([&] { return SystemCalls().ChangeDir(target); }))
+            RaiseInOutError(error);
+        volume.Answered();
         QByteArray resolved;
-    };
-    const auto entry = std::make_shared<Entry>();
-    std::thread([entry, target] {
-        int error = retryWhileResultIsEintr([&] { return SystemCalls().ChangeDir(target); });
-        QByteArray resolved;
-        if (!error) {
-            error = retryWhileResultIsEintr([&] { return SystemCalls().CurrentDir(resolved); });
-            retryWhileResultIsEintr([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
-        }
-        const std::lock_guard<std::mutex> guard(entry->lock);
-        entry->finished = true;
-        entry->error = error;
-        entry->resolved = resolved;
-        entry->done.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> wait(entry->lock);
-    if (!entry->done.wait_for(wait, FolderAnswerTime, [&] { return entry->finished; }))
-        RaiseInOutError(ETIMEDOUT);
-    if (entry->error)
-        RaiseInOutError(entry->error);
-    currentFolder() = entry->resolved;
+        const int error
+            = retryWhileResultIsEintr([&] { return SystemCalls().CurrentDir(resolved); });
+        retryWhileResultIsEintr([] { return SystemCalls().ChangeDir(QByteArrayLiteral("/")); });
+        if (error)
+            RaiseInOutError(error);
+        return resolved;
+    });
 }
 
 QByteArray CurrentDirectory()
@@ -220,6 +266,77 @@ TOpenFolder::~TOpenFolder()
         ::close(m_fd);
 }
 
+int StatOnVolume(const QByteArray& path, struct stat& info)
+{
+    QList<int> errors;
+    QList<struct stat> infos;
+    StatPathsOnVolume({ path }, errors, infos);
+    info = infos.value(0);
+    return errors.value(0, ETIMEDOUT);
+}
+
+void StatPathsOnVolume(
+    const QList<QByteArray>& paths, QList<int>& errors, QList<struct stat>& infos)
+{
+    errors = QList<int>(paths.size(), ETIMEDOUT);
+    infos = QList<struct stat>(paths.size());
+    struct Progress {
+        QList<int> errors;
+        QList<struct stat> infos;
+        std::atomic<qsizetype> next { 0 };
+    };
+    QList<QByteArray> deadVolumes;
+    qsizetype start = 0;
+    while (start < paths.size()) {
+        const auto progress = std::make_shared<Progress>();
+        progress->errors = QList<int>(paths.size(), ETIMEDOUT);
+        progress->infos = QList<struct stat>(paths.size());
+        progress->next = start;
+        const QList<QByteArray> skipped = deadVolumes;
+        QList<TVolume> volumes;
+        if (!skipped.isEmpty())
+            volumes = ReadMountedVolumes();
+        try {
+            RunOnVolumeAside([paths, start, progress, skipped, volumes](TVolumeWork& volume) {
+                for (qsizetype i = start; i < paths.size() && !volume.Stopped(); ++i) {
+                    progress->next = i;
+                    if (paths[i].isEmpty()) {
+                        progress->errors[i] = ENOENT;
+                        continue;
+                    }
+                    if (!skipped.isEmpty()
+                        && skipped.contains(MountPointOf(paths[i], volumes)))
+                        continue;
+                    struct stat info { };
+                    int error = 0;
+                    do {
+                        error = SystemCalls().Stat(paths[i], info);
+                    } while (error == EINTR);
+                    progress->errors[i] = error;
+                    progress->infos[i] = info;
+                    volume.Answered();
+                }
+                progress->next = paths.size();
+            });
+        } catch (const EInOutError&) {
+            // The path being read hangs: its volume is given up, and the
+            // paths after it are read on a fresh thread.
+        }
+        // The work has ended or was left behind; either way only the entries
+        // before next are its final word (a work left behind writes no
+        // more of them than the one it hangs in).
+        const qsizetype reached = std::min(progress->next.load(), paths.size());
+        for (qsizetype i = start; i < reached; ++i) {
+            errors[i] = progress->errors.at(i);
+            infos[i] = progress->infos.at(i);
+        }
+        if (reached >= paths.size())
+            break;
+        deadVolumes.append(MountPointOf(paths[reached], ReadMountedVolumes()));
+        start = reached + 1;
+    }
+}
+
 void RestoreDirectory(const QByteArray& folder) noexcept
 {
     try {
@@ -240,37 +357,19 @@ QByteArray StartFolder()
 QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
     const std::function<void()>& onManyNames, TFolderIdentity* identity)
 {
-    const TFileMask fileMask(mask);
-    FolderReader reader(folder);
+    TFolderListing listing = readListingAside(folder, mask, { true, false, identity != nullptr }, onManyNames);
     if (identity)
-        *identity = reader.Identity();
-    TSortedNames listing;
-    bool many = false;
-    std::u32string key;
-    while (const dirent* entry = reader.Next()) {
-        FileNameKeyInto(entry->d_name, key);
-        const int times = fileMask.MatchCount(key);
-        if (times > 0 && reader.Kind(*entry) == EntryKind::File)
-            listing.Add(QByteArray(entry->d_name), key, times);
-        if (!many && listing.Count() > size_t(QuickReadLimit)) {
-            many = true;
-            if (onManyNames)
-                onManyNames();
-        }
-    }
-    return listing.Take();
+        *identity = listing.identity;
+    return std::move(listing.files);
 }
 
 QList<QByteArray> ReadSubfolderNames(const QByteArray& folder)
 {
-    FolderReader reader(folder);
-    TSortedNames listing;
-    std::u32string key;
-    while (const dirent* entry = reader.Next()) {
-        if (reader.Kind(*entry) == EntryKind::Folder) {
-            FileNameKeyInto(entry->d_name, key);
-            listing.Add(QByteArray(entry->d_name), key);
-        }
-    }
-    return listing.Take();
+    return readListingAside(folder, QString(), { false, true, false }, {}).subfolders;
+}
+
+TFolderListing ReadFolderListing(
+    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames)
+{
+    return readListingAside(folder, mask, { true, true, true }, onManyNames);
 }

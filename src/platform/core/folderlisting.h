@@ -12,6 +12,7 @@
 // Every failure throws EInOutError with the program's message for its errno;
 // EINTR is retried.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The program's current folder is a path it holds, not the process's current
@@ -19,12 +20,13 @@
 // could not be ejected). The process's own current directory moves to "/"
 // the first time a folder is entered.
 
+// Every read of a folder below runs under the time limit of
+// platform/core/volumework.h: a volume that stops answering (a network or
+// FUSE volume whose server hangs) raises the error of a drive that is not
+// ready once it has been silent for VolumeAnswerTime.
+
 // Makes folder (relative ones from the current folder) the current folder,
-// as the system resolves it (links followed), once it has been entered. A
-// folder that does not let itself be entered within FolderAnswerTime (a
-// network or FUSE volume whose server does not answer) raises the error of
-// a drive that is not ready.
-inline constexpr std::chrono::milliseconds FolderAnswerTime { 1000 };
+// as the system resolves it (links followed), once it has been entered.
 void ChangeDirectory(const QByteArray& folder);
 QByteArray CurrentDirectory();
 
@@ -61,6 +63,18 @@ private:
     int m_fd = -1;
 };
 
+// stat (links followed) of a path given from outside (the command line, a
+// drop) under the time limit: 0 or the errno value, ETIMEDOUT when its
+// volume did not answer in time. Goes through SystemCalls().Stat.
+int StatOnVolume(const QByteArray& path, struct stat& info);
+
+// The same for many paths in one work, as a long command line gives them:
+// errors[i] and infos[i] for paths[i]. A path whose volume does not answer
+// gets ETIMEDOUT, and so does every later path on that volume (by mount
+// point) without being tried; the other paths are still read.
+void StatPathsOnVolume(
+    const QList<QByteArray>& paths, QList<int>& errors, QList<struct stat>& infos);
+
 // Puts the current directory back after a change of folder that failed
 // half-way. A folder gone meanwhile leaves it where it is: the change's own
 // error is the one to report.
@@ -85,3 +99,15 @@ QList<QByteArray> ReadFileNames(const QByteArray& folder, const QString& mask,
 // The subfolders of folder (links to folders included), hidden ones left
 // out, in the same order.
 QList<QByteArray> ReadSubfolderNames(const QByteArray& folder);
+
+// Both from one reading of the folder: what the folder list and the file
+// list show of it.
+struct TFolderListing {
+    QByteArray folder;
+    QString mask;
+    QList<QByteArray> files;
+    QList<QByteArray> subfolders;
+    TFolderIdentity identity;
+};
+TFolderListing ReadFolderListing(
+    const QByteArray& folder, const QString& mask, const std::function<void()>& onManyNames = {});

@@ -586,10 +586,22 @@ TIniFile::TIniFile(QString fileName)
 {
 }
 
+TIniFile TIniFile::Snapshot(QString fileName)
+{
+    TIniFile file(std::move(fileName));
+    file.m_snapshot = readRegularFile(EncodeLocalPath(file.m_fileName));
+    return file;
+}
+
+std::optional<QByteArray> TIniFile::content() const
+{
+    return m_snapshot ? *m_snapshot : readRegularFile(EncodeLocalPath(m_fileName));
+}
+
 QString TIniFile::ReadIniString(
     const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const std::optional<QByteArray> content = readRegularFile(EncodeLocalPath(m_fileName));
+    const std::optional<QByteArray> content = this->content();
     if (!content)
         return defaultValue;
     const KeyPlace place = findKey(*content, section, key);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,6 +39,10 @@
 class TIniFile {
 public:
     explicit TIniFile(QString fileName);
+    // One that reads the file once, now, and answers every read from what it
+    // read then (a load of many keys opens the file once); writes still go
+    // to the file.
+    static TIniFile Snapshot(QString fileName);
 
     const QString& FileName() const noexcept { return m_fileName; }
 
@@ -61,7 +66,11 @@ public:
     void WriteIniBool(const QString& section, const QString& key, bool value) const;
 
 private:
+    std::optional<QByteArray> content() const;
+
     QString m_fileName;
+    // Set for a snapshot: the file's bytes, or none when it could not be read.
+    std::optional<std::optional<QByteArray>> m_snapshot;
 };
 
 // One key to set, as a batch collects it.

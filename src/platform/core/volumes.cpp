@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <QHash>
 #include <QSet>
@@ -146,7 +147,18 @@ QList<TVolume> BrowsableVolumes(const QList<TVolume>& mounts)
     return volumes;
 }
 
-QList<TVolume> ReadMountedVolumes()
+namespace {
+struct SnapshotState {
+    bool active = false;
+    std::optional<QList<TVolume>> volumes;
+};
+SnapshotState& snapshot()
+{
+    static SnapshotState state;
+    return state;
+}
+
+QList<TVolume> readMountedVolumesNow()
 {
     QByteArray table;
     int error = 0;
@@ -154,6 +166,29 @@ QList<TVolume> ReadMountedVolumes()
         error = SystemCalls().ReadMountTable(table);
     } while (error == EINTR);
     return BrowsableVolumes(error ? QList<TVolume>() : ParseMountTable(table));
+}
+} // namespace
+
+TMountTableSnapshot::TMountTableSnapshot()
+    : m_outermost(!snapshot().active)
+{
+    snapshot().active = true;
+}
+
+TMountTableSnapshot::~TMountTableSnapshot()
+{
+    if (m_outermost)
+        snapshot() = SnapshotState {};
+}
+
+QList<TVolume> ReadMountedVolumes()
+{
+    SnapshotState& state = snapshot();
+    if (!state.active)
+        return readMountedVolumesNow();
+    if (!state.volumes)
+        state.volumes = readMountedVolumesNow();
+    return *state.volumes;
 }
 
 QList<TVolume> ReadDriveList()

@@ -34,6 +34,21 @@ QList<TVolume> BrowsableVolumes(const QList<TVolume>& mounts);
 // root alone when the table cannot be read.
 QList<TVolume> ReadMountedVolumes();
 
+// While one exists, ReadMountedVolumes answers with the table as it was read
+// when the first of them began: the window's creation and first show ask
+// for it from several controls, and the system's table is read once for
+// them all.
+class TMountTableSnapshot {
+public:
+    TMountTableSnapshot();
+    ~TMountTableSnapshot();
+    TMountTableSnapshot(const TMountTableSnapshot&) = delete;
+    TMountTableSnapshot& operator=(const TMountTableSnapshot&) = delete;
+
+private:
+    bool m_outermost = false;
+};
+
 // What the drive box lists: ReadMountedVolumes with the mounts that are no
 // folders (files bound over files) left out and the labels filled in.
 QList<TVolume> ReadDriveList();

@@ -12,6 +12,7 @@
 #include "platform/core/guard.h"
 #include "platform/core/pathshorten.h"
 #include "platform/core/volumes.h"
+#include "platform/widgets/cursor.h"
 #include "platform/widgets/directorylistmodel.h"
 #include "platform/widgets/filelistbox.h"
 #include "platform/widgets/listrows.h"
@@ -41,7 +42,12 @@ void TDirectoryListBox::Fill()
     ChangeDirectory(m_directory);
     const QByteArray folder = CurrentDirectory();
     try {
-        ShowFolder(folder, ReadSubfolderNames(folder));
+        // One reading of the folder fills both lists: the file list's own
+        // fill comes later in the first show and takes it from here.
+        TFolderListing listing = readListing(folder);
+        ShowFolder(folder, listing.subfolders);
+        if (m_fileList)
+            m_fileList->PrepareFill(std::move(listing));
     } catch (const EInOutError&) {
         // A folder that can be entered but not read still shows the path
         // from the root, so that the user can always go up or elsewhere.
@@ -61,10 +67,11 @@ void TDirectoryListBox::SetDirectory(const QByteArray& folder)
     bool shown = false;
     try {
         const QByteArray directory = CurrentDirectory();
-        ShowFolder(directory, ReadSubfolderNames(directory));
+        TFolderListing listing = readListing(directory);
+        ShowFolder(directory, listing.subfolders);
         shown = true;
         if (m_fileList)
-            m_fileList->SetDirectory(directory);
+            m_fileList->ShowListing(std::move(listing));
     } catch (const Exception&) {
         if (shown) {
             m_directory = previousFolder;
@@ -81,6 +88,22 @@ void TDirectoryListBox::SetDirectory(const QByteArray& folder)
     ShowLabelText();
     Q_EMIT Change();
     ThrowPendingError();
+}
+
+// The folders and, for the linked file list, its files with its mask: one
+// reading of the folder for both lists.
+TFolderListing TDirectoryListBox::readListing(const QByteArray& folder) const
+{
+    if (!m_fileList) {
+        TFolderListing listing;
+        listing.folder = folder;
+        listing.subfolders = ReadSubfolderNames(folder);
+        return listing;
+    }
+    // Shown when the read reaches its QuickReadLimit + 1st file name, as
+    // the file list's own reads do.
+    TWaitCursor cursor(TWaitCursor::Hidden);
+    return ReadFolderListing(folder, m_fileList->Mask(), [&cursor] { cursor.Show(); });
 }
 
 // Shown before the file list reads, so that the file list's Change finds the

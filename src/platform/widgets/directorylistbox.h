@@ -5,6 +5,8 @@
 #include <QListView>
 #include <QPointer>
 
+#include "platform/core/folderlisting.h"
+
 class QLabel;
 class TDirectoryListModel;
 class TFileListBox;
@@ -53,6 +55,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    TFolderListing readListing(const QByteArray& folder) const;
     void OpenEntry(int row);
     void ShowFolder(const QByteArray& folder, const QList<QByteArray>& subfolders);
     void ShowLabelText();

@@ -2,6 +2,7 @@
 #include "platform/widgets/filelistbox.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/core/ioerror.h"
 
@@ -75,6 +76,20 @@ void TFileListBox::Update()
     Read(m_directory, m_mask);
 }
 
+void TFileListBox::Fill()
+{
+    std::optional<TFolderListing> prepared = std::exchange(m_preparedFill, std::nullopt);
+    if (prepared && prepared->folder == m_directory && prepared->mask == m_mask)
+        ShowListing(std::move(*prepared));
+    else
+        Update();
+}
+
+void TFileListBox::PrepareFill(TFolderListing listing)
+{
+    m_preparedFill = std::move(listing);
+}
+
 void TFileListBox::Read(const QByteArray& folder, const QString& mask)
 {
     try {
@@ -87,33 +102,44 @@ void TFileListBox::Read(const QByteArray& folder, const QString& mask)
             RaiseInOutError(ENODEV);
         throw;
     }
-    QByteArray directory;
-    QList<QByteArray> names;
-    TFolderIdentity identity;
+    TFolderListing listing;
     {
         // Shown when the read reaches its QuickReadLimit + 1st name.
         TWaitCursor cursor(TWaitCursor::Hidden);
         try {
-            directory = CurrentDirectory();
-            names = ReadFileNames(directory, mask, [&cursor] { cursor.Show(); }, &identity);
-            // The same path read again on another device: the volume shown
-            // was unmounted and its mount point's folder shows through. That
-            // is a drive that is not ready, not an empty list.
-            if (directory == m_directory && m_identity.IsKnown()
-                && identity.device != m_identity.device)
-                RaiseInOutError(ENODEV);
+            listing.folder = CurrentDirectory();
+            listing.mask = mask;
+            listing.files = ReadFileNames(
+                listing.folder, mask, [&cursor] { cursor.Show(); }, &listing.identity);
+            TakeListing(std::move(listing));
         } catch (const Exception&) {
             RestoreDirectory(m_directory);
             throw;
         }
-        m_model->SetNames(std::move(names));
     }
-    m_directory = directory;
-    m_identity = identity;
-    m_mask = mask;
+    Notify();
+}
+
+void TFileListBox::ShowListing(TFolderListing listing)
+{
+    TakeListing(std::move(listing));
+    Notify();
+}
+
+void TFileListBox::TakeListing(TFolderListing listing)
+{
+    // The same path read again on another device: the volume shown was
+    // unmounted and its mount point's folder shows through. That is a drive
+    // that is not ready, not an empty list.
+    if (listing.folder == m_directory && m_identity.IsKnown()
+        && listing.identity.device != m_identity.device)
+        RaiseInOutError(ENODEV);
+    m_model->SetNames(std::move(listing.files));
+    m_directory = listing.folder;
+    m_identity = listing.identity;
+    m_mask = listing.mask;
     if (m_model->rowCount() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
-    Notify();
 }
 
 int TFileListBox::Count() const
@@ -124,6 +150,11 @@ int TFileListBox::Count() const
 QByteArray TFileListBox::Item(int index) const
 {
     return index >= 0 && index < Count() ? m_model->Names()[index] : QByteArray();
+}
+
+const QList<QByteArray>& TFileListBox::Names() const
+{
+    return m_model->Names();
 }
 
 QString TFileListBox::ItemText(int index) const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -46,12 +47,20 @@ public:
 
     // Reads the folder again with the current mask; raises Change.
     void Update();
-    // The first read at the window's first show; the same as Update.
-    void Fill() { Update(); }
+    // The first read at the window's first show: the same as Update, unless
+    // the folder list has already read this folder with this mask for its
+    // own fill (PrepareFill), which the list then shows.
+    void Fill();
+    void PrepareFill(TFolderListing listing);
+    // Shows the files of a folder that the folder list has entered and read
+    // with this list's mask, as a read of its own would; raises Change.
+    void ShowListing(TFolderListing listing);
 
     int Count() const;
     // The bare name, exact bytes; empty for an index out of range.
     QByteArray Item(int index) const;
+    // Every name, in list order.
+    const QList<QByteArray>& Names() const;
     // Its readable form, as shown.
     QString ItemText(int index) const;
 
@@ -76,6 +85,7 @@ protected:
 
 private:
     void Read(const QByteArray& folder, const QString& mask);
+    void TakeListing(TFolderListing listing);
     void Notify();
     void NotifyIfCurrentMoved();
     void UpdateSelectionCache() const;
@@ -87,6 +97,7 @@ private:
     QByteArray m_directory;
     TFolderIdentity m_identity;
     QString m_mask;
+    std::optional<TFolderListing> m_preparedFill;
     // The current item at the previous Change.
     int m_notifiedCurrent = -1;
 

@@ -217,8 +217,9 @@ void TestFolderDrive::failingFolderKeepsState_data()
     QTest::newRow("folder gone") << QByteArray("chdir") << 0 << ENOENT << "File not found";
     QTest::newRow("subfolders unreadable")
         << QByteArray("opendir") << 0 << EACCES << "File access denied";
-    // The folder list has read the folder; the file list's read fails after it.
-    QTest::newRow("files unreadable") << QByteArray("opendir") << 1 << EIO << "I/O error 21";
+    // One reading serves both lists; it fails after the first entries.
+    QTest::newRow("medium gone during the read")
+        << QByteArray("readdir") << 1 << EIO << "I/O error 21";
 }
 
 void TestFolderDrive::failingFolderKeepsState()
@@ -236,8 +237,13 @@ void TestFolderDrive::failingFolderKeepsState()
     QSignalSpy dirChanges(m_dirList, &TDirectoryListBox::Change);
     QSignalSpy fileChanges(m_fileList, &TFileListBox::Change);
 
-    (call == "chdir" ? m_calls->changeDirFailures : m_calls->openDirFailures)[target]
-        = { systemError, skip };
+    if (call == "readdir") {
+        m_calls->readDirFailAfter = skip;
+        m_calls->readDirError = systemError;
+    } else {
+        (call == "chdir" ? m_calls->changeDirFailures : m_calls->openDirFailures)[target]
+            = { systemError, skip };
+    }
     m_dirList->setFocus();
     m_dirList->setCurrentIndex(m_dirList->model()->index(rowOf(target), 0));
     QTest::keyClick(m_dirList, Qt::Key_Enter);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A start-up floor: a main window of the program's size with a list of the
+// names in the folder it starts in, read once and sorted, as the least a
+// window showing that folder's files does.
+#include <dirent.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QStringList>
+
+#include "mainwindow/mainwindow.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QStringList names;
+    if (DIR* dir = ::opendir(".")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                names.append(QString::fromLocal8Bit(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+    names.sort(Qt::CaseInsensitive);
+    QMainWindow window;
+    auto* list = new QListWidget;
+    list->setUniformItemSizes(true);
+    list->addItems(names);
+    window.setCentralWidget(list);
+    window.resize(TMainWindow::DesignClientWidth, TMainWindow::DesignClientHeight);
+    window.show();
+    return app.exec();
+}
