@@ -3,8 +3,9 @@
 //
 // Makes its files in a fresh folder under WORK-FOLDER, runs the benchmarks
 // named (all when none is: folder-read, scan, scan-progress, change,
-// change-progress, select-all, start-up, undo, close, open-paths) and prints one line for
-// each. Exits 1 when a target was missed, 2 when a benchmark could not run.
+// change-progress, select-all, start-up, undo, close, open-paths, photo-date,
+// adjust-dates) and prints one line for each. Exits 1 when a target was
+// missed, 2 when a benchmark could not run.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ int main(int argc, char* argv[])
         { "undo", false, false, BenchUndo },
         { "close", false, false, BenchClose },
         { "open-paths", true, false, BenchOpenPaths },
+        { "photo-date", false, false, BenchPhotoDate },
+        { "adjust-dates", false, false, BenchAdjustChange },
     };
     std::vector<const TBenchmark*> chosen;
     for (const TBenchmark& benchmark : benchmarks) {

@@ -35,3 +35,6 @@ bool BenchStartUp(const TBenchFolders& folders);
 bool BenchUndo(const TBenchFolders& folders);
 bool BenchClose(const TBenchFolders& folders);
 bool BenchOpenPaths(const TBenchFolders& folders);
+// Makes its own photos on tmpfs.
+bool BenchPhotoDate(const TBenchFolders& folders);
+bool BenchAdjustChange(const TBenchFolders& folders);

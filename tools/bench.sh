@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tools/bench.sh [BENCHMARK...]   (folder-read scan scan-progress change change-progress
-#                                  select-all start-up undo close open-paths; all when none is
-#                                  named)
+#                                  select-all start-up undo close open-paths photo-date
+#                                  adjust-dates; all when none is named)
 #
 # Builds in release mode in build-bench and runs the benchmarks offscreen.
 # Each prints one line: the program's time, the time of a floor measured in
@@ -11,6 +11,9 @@
 # build-bench, on the same file system as the checkout, and removed after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The peers the benchmarks compare with (jhead).
+tools/setup-debian.sh --bench
 
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTAMPKIN_BUILD_BENCH=ON \

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tools/check-setup.sh [BUILD-FOLDER...]
 #
-# Checks that the set-up (tools/setup-debian.sh --test) installs everything the
+# Checks that the set-up (tools/setup-debian.sh --test --bench) installs everything the
 # build and the tests use, so that a machine which happens to hold a package
 # already cannot hide that a fresh one lacks it. Checked are
 #  - what the configure of each build folder found: every *_DIR and
@@ -49,15 +49,15 @@ programs=(
     mkfs.ext4 mount umount desktop-file-validate appstreamcli strace exiftool
     # A FUSE volume that stops answering: a vfat image and its daemon.
     mkfs.vfat fusefat fusermount
-    # The benchmarks' peer.
-    touch
+    # The benchmarks' peers.
+    touch jhead
     # The Debian package: its dependencies computed by dpkg-shlibdeps, the
     # package checked by lintian and unpacked by dpkg-deb.
     dpkg-shlibdeps dpkg-deb lintian
 )
 # String literals of the C++ tests that name an installed program but are
 # plain words there, never started.
-not_programs=(cc date file flock id last link locale route size time ul write yes)
+not_programs=(bc cc date file flock free id last link locale route size time ul write yes)
 # Qt's programs that are not on PATH: moc and rcc run from libexec, the
 # translation tools from bin.
 program_folders=(/usr/lib/qt6/bin /usr/lib/qt6/libexec)
@@ -233,7 +233,7 @@ done
 
 # --- The packages the set-up gives: named, pulled in, or essential.
 
-mapfile -t named < <(tools/setup-debian.sh --list --test)
+mapfile -t named < <(tools/setup-debian.sh --list --test --bench)
 declare -A given=() named_set=() essential=()
 for package in "${named[@]}"; do
     given[$package]=1
@@ -245,12 +245,12 @@ while read -r package status is_essential; do
         essential[$package]=1
     fi
     if [[ -n ${named_set[$package]:-} && $status != ii ]]; then
-        fail "tools/setup-debian.sh names $package, which is not installed: run tools/setup-debian.sh --test"
+        fail "tools/setup-debian.sh names $package, which is not installed: run tools/setup-debian.sh --test --bench"
     fi
     unset "named_set[$package]"
 done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev} ${Essential}\n' 2>/dev/null)
 for package in "${!named_set[@]}"; do
-    fail "tools/setup-debian.sh names $package, which is not installed: run tools/setup-debian.sh --test"
+    fail "tools/setup-debian.sh names $package, which is not installed: run tools/setup-debian.sh --test --bench"
 done
 
 # What the named packages pull in, from one apt-cache call, kept in the first
@@ -353,4 +353,4 @@ done
 if $failed; then
     exit 1
 fi
-echo "check-setup.sh: $files files and programs, from ${#seen_packages[@]} packages, all installed by tools/setup-debian.sh --test"
+echo "check-setup.sh: $files files and programs, from ${#seen_packages[@]} packages, all installed by tools/setup-debian.sh --test --bench"

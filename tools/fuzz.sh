@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage="usage: tools/fuzz.sh [--grow] [seconds-per-target] [target...]"
-all_targets=(inifile maskmatch pathshorten filedate journal)
+all_targets=(inifile maskmatch pathshorten filedate journal mediadate)
 grow=false
 if [[ "${1:-}" == "--grow" ]]; then
     grow=true

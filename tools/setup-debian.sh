@@ -2,19 +2,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Stampkin needs from Debian's
 # packages, only when something is missing. Uses sudo when not run as root.
-#   tools/setup-debian.sh [--test | --icons] [--list]
-# --test adds what the tests, the benchmarks and the fuzzers need; --list
+#   tools/setup-debian.sh [--test] [--bench] [--icons] [--list]
+# --test adds what the tests, the benchmarks and the fuzzers need; --bench
+# the programs the benchmarks compare with (tools/bench.sh); --list
 # prints the packages, one a line, and installs nothing (tools/check-setup.sh
 # reads the list from there).
 set -euo pipefail
 
-test=false icons=false list=false
+test=false bench=false icons=false list=false
 for argument in "$@"; do
     case "$argument" in
         --test) test=true ;;
+        --bench) bench=true ;;
         --icons) icons=true ;;
         --list) list=true ;;
-        *) echo "usage: tools/setup-debian.sh [--test | --icons] [--list]" >&2; exit 2 ;;
+        *) echo "usage: tools/setup-debian.sh [--test] [--bench] [--icons] [--list]" >&2; exit 2 ;;
     esac
 done
 
@@ -41,6 +43,10 @@ if $test; then
     packages+=(dosfstools fusefat fuse3)
     # The photo and video dates are compared with a reader of another make.
     packages+=(libimage-exiftool-perl)
+fi
+# The benchmarks' peers (tools/bench.sh): jhead sets file times from photos.
+if $bench; then
+    packages+=(jhead)
 fi
 # Only for re-rendering the committed icon PNGs (data/icons/render-pngs.sh).
 if $icons; then

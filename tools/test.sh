@@ -5,7 +5,7 @@
 # short bounded run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup-debian.sh --test
+tools/setup-debian.sh --test --bench
 jobs=${STAMPKIN_JOBS:-$(nproc)}
 
 echo "== tests"

@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>AdjustPlan</name>
+    <message>
+        <source>Left alone: it already has this time.</source>
+        <translation>Unverändert: Die Datei hat diese Zeit schon.</translation>
+    </message>
+    <message>
+        <source>Left alone: the new time is outside the dates a file can be given.</source>
+        <translation>Unverändert: Die neue Zeit liegt außerhalb der Daten, die eine Datei erhalten kann.</translation>
+    </message>
+    <message>
+        <source>Left alone: %1.</source>
+        <translation>Unverändert: %1.</translation>
+    </message>
+    <message>
+        <source>Left alone: no date in the name.</source>
+        <translation>Unverändert: Kein Datum im Namen.</translation>
+    </message>
+    <message>
+        <source>Left alone: the pattern is not valid.</source>
+        <translation>Unverändert: Das Muster ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Left alone: no file of the same name.</source>
+        <translation>Unverändert: Keine Datei gleichen Namens.</translation>
+    </message>
+    <message>
+        <source>Left alone: several files of the same name.</source>
+        <translation>Unverändert: Mehrere Dateien gleichen Namens.</translation>
+    </message>
+    <message>
+        <source>Left alone: it cannot be read. %1</source>
+        <translation>Unverändert: Die Datei kann nicht gelesen werden. %1</translation>
+    </message>
+    <message>
+        <source>The name holds no time; the time chosen was used.</source>
+        <translation>Der Name enthält keine Uhrzeit; die gewählte Uhrzeit wurde verwendet.</translation>
+    </message>
+    <message>
+        <source>In the repeated hour: the first of the two was taken.</source>
+        <translation>In der doppelten Stunde: Die erste der beiden wurde genommen.</translation>
+    </message>
+    <message>
+        <source>In the skipped hour: moved on by the length of the gap.</source>
+        <translation>In der übersprungenen Stunde: um die Länge der Lücke vorgerückt.</translation>
+    </message>
+</context>
+<context>
     <name>ChangeWords</name>
     <message>
         <source>all files</source>
@@ -239,6 +286,33 @@
         <source>The date and time cannot be written to a file.</source>
         <translation>Datum und Uhrzeit können nicht in eine Datei geschrieben werden.</translation>
     </message>
+    <message>
+        <source>There is no new time for it.</source>
+        <translation>Es gibt keine neue Zeit für sie.</translation>
+    </message>
+</context>
+<context>
+    <name>MediaDate</name>
+    <message>
+        <source>no date recorded</source>
+        <translation>kein Datum aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>not a photo or video</source>
+        <translation>kein Foto oder Video</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unlesbar</translation>
+    </message>
+    <message>
+        <source>cut short</source>
+        <translation>abgeschnitten</translation>
+    </message>
+    <message>
+        <source>its date lies beyond what is read of a file</source>
+        <translation>das Datum liegt hinter dem, was von einer Datei gelesen wird</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -315,6 +389,25 @@
     </message>
 </context>
 <context>
+    <name>NamePattern</name>
+    <message>
+        <source>The pattern is longer than %1 characters.</source>
+        <translation>Das Muster ist länger als %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Each of YYYY, MM, DD, hh, mm, ss and fff may appear only once.</source>
+        <translation>YYYY, MM, DD, hh, mm, ss und fff dürfen je nur einmal vorkommen.</translation>
+    </message>
+    <message>
+        <source>The pattern needs YYYY, MM and DD.</source>
+        <translation>Das Muster braucht YYYY, MM und DD.</translation>
+    </message>
+    <message>
+        <source>Minutes need the hour (hh), seconds the minutes (mm), milliseconds (fff) the seconds (ss).</source>
+        <translation>Minuten brauchen die Stunde (hh), Sekunden die Minuten (mm), Millisekunden (fff) die Sekunden (ss).</translation>
+    </message>
+</context>
+<context>
     <name>PathOpening</name>
     <message>
         <source>neither a folder nor a file</source>
@@ -353,6 +446,132 @@
     </message>
 </context>
 <context>
+    <name>TAdjustDatesDialog</name>
+    <message>
+        <source>Adjust Dates</source>
+        <translation>Daten anpassen</translation>
+    </message>
+    <message>
+        <source>New time</source>
+        <translation>Neue Zeit</translation>
+    </message>
+    <message>
+        <source>&amp;Shift by</source>
+        <translation>&amp;Verschieben um</translation>
+    </message>
+    <message>
+        <source>Shift by</source>
+        <translation>Verschieben um</translation>
+    </message>
+    <message>
+        <source>From the &amp;photo or video</source>
+        <translation>Aus dem &amp;Foto oder Video</translation>
+    </message>
+    <message>
+        <source>Else the time of the last &amp;edit</source>
+        <translation>Sonst die Zeit der letzten &amp;Bearbeitung</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s time zone</source>
+        <translation>Zeitzone der Kamera</translation>
+    </message>
+    <message>
+        <source>Local time</source>
+        <translation>Ortszeit</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s &amp;zone:</source>
+        <translation>&amp;Zeitzone der Kamera:</translation>
+    </message>
+    <message>
+        <source>From the &amp;name</source>
+        <translation>Aus dem &amp;Namen</translation>
+    </message>
+    <message>
+        <source>the common names</source>
+        <translation>die üblichen Namen</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>YYYY MM DD hh mm ss fff for the fields, * for any run of characters, ? for any one</source>
+        <translation>YYYY MM DD hh mm ss fff für die Felder, * für beliebig viele Zeichen, ? für ein beliebiges</translation>
+    </message>
+    <message>
+        <source>Time of a name without one</source>
+        <translation>Uhrzeit für einen Namen ohne Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&amp;Time when none:</source>
+        <translation>&amp;Uhrzeit, wenn keine:</translation>
+    </message>
+    <message>
+        <source>From a &amp;file of the same name in</source>
+        <translation>Aus einer &amp;Datei gleichen Namens in</translation>
+    </message>
+    <message>
+        <source>Folder of the files of the same name</source>
+        <translation>Ordner der Dateien gleichen Namens</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>Du&amp;rchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore the extension</source>
+        <translation>Endung &amp;ignorieren</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Add:</source>
+        <translation>&amp;Hinzufügen:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>&amp;Only the files that change</source>
+        <translation>Nur &amp;geänderte Dateien zeigen</translation>
+    </message>
+    <message>
+        <source>Changed: %1, left alone: %2</source>
+        <translation>Geändert: %1, unverändert: %2</translation>
+    </message>
+    <message>
+        <source>(%1 of %2 read)</source>
+        <translation>(%1 von %2 gelesen)</translation>
+    </message>
+</context>
+<context>
+    <name>TAdjustPreviewModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Current time</source>
+        <translation>Jetzige Zeit</translation>
+    </message>
+    <message>
+        <source>New time</source>
+        <translation>Neue Zeit</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
     <name>TDateTimePicker</name>
     <message>
         <source>Date exceeds maximum of %1</source>
@@ -361,6 +580,29 @@
     <message>
         <source>Date is less than minimum of %1</source>
         <translation>Datum liegt vor dem kleinsten Wert %1</translation>
+    </message>
+</context>
+<context>
+    <name>TDurationEdit</name>
+    <message>
+        <source>%1: later or earlier</source>
+        <translation>%1: später oder früher</translation>
+    </message>
+    <message>
+        <source> d</source>
+        <translation> T</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> Std</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> Sek</translation>
     </message>
 </context>
 <context>
@@ -698,6 +940,18 @@
     <message>
         <source>Looking at the files of the last change</source>
         <translation>Die Dateien der letzten Änderung werden geprüft</translation>
+    </message>
+    <message>
+        <source>Adjust Dates</source>
+        <translation>Daten anpassen</translation>
+    </message>
+    <message>
+        <source>Left alone:</source>
+        <translation>Unverändert:</translation>
+    </message>
+    <message>
+        <source>&amp;Adjust Dates...</source>
+        <translation>&amp;Daten anpassen...</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,9 @@
 // changes a few files of its own (in a temporary folder, with a journal of
 // its own), then shows the File menu offering Undo beside the next Change's
 // question with its details open.
+//   QT_QPA_PLATFORM=offscreen stampkin-screenshot --adjust-dates out.png
+// shows the Adjust Dates dialog taking the dates of a few files of its own
+// from their names.
 #include <cstdio>
 
 #include <unistd.h>
@@ -19,12 +22,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "adjustdates/adjustdatesdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
@@ -120,14 +125,49 @@ QImage undoAndDetails(const QString& folder)
     painter.drawImage(main.width() + gap, 0, question);
     return picture;
 }
+// The Adjust Dates dialog over files named by phones and chat programs.
+QImage adjustDates(const QString& folder)
+{
+    const char* const names[]
+        = { "IMG_20240714_091200.jpg", "IMG_20240714_091533.jpg", "PXL_20240715_184012345.jpg",
+              "IMG-20240716-WA0003.jpg", "Screenshot_2024-07-17-08-30-00.png", "notes.txt" };
+    QList<TAdjustInput> files;
+    for (const char* name : names) {
+        if (!makeFile(folder + QLatin1Char('/') + QLatin1String(name), local(2024, 8, 2, 10, 0)))
+            return {};
+        files.append({ QByteArray(name), std::nullopt });
+    }
+    TAdjustDatesDialog::SessionSettings().source = TAdjustSource::FromName;
+    TAdjustDatesDialog dialog(QFile::encodeName(folder), files);
+    dialog.resize(1140, 520);
+    dialog.show();
+    while (!dialog.Filled())
+        QCoreApplication::processEvents();
+    dialog.Preview->resizeColumnsToContents();
+    QCoreApplication::processEvents();
+    return dialog.grab().toImage();
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png [folder] | --undo out.png\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s out.png [folder] | --undo out.png | --adjust-dates out.png\n", argv[0]);
         return 2;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--adjust-dates") {
+        TApplication::SetTitle(QStringLiteral("Stampkin"));
+        const QString out = QDir::current().absoluteFilePath(QFile::decodeName(argv[2]));
+        QTemporaryDir scratch;
+        const QImage picture = adjustDates(scratch.path());
+        if (picture.isNull() || !picture.save(out)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("%s\n", argv[2]);
+        return 0;
     }
     if (argc == 3 && QByteArray(argv[1]) == "--undo") {
         TApplication::SetTitle(QStringLiteral("Stampkin"));

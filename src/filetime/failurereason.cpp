@@ -42,6 +42,8 @@ const char* reasonSource(int cause)
         return QT_TRANSLATE_NOOP("FailureReason", "The file was replaced by another one.");
     case causeDateNotWritable:
         return QT_TRANSLATE_NOOP("FailureReason", "The date and time cannot be written to a file.");
+    case causeNoNewTime:
+        return QT_TRANSLATE_NOOP("FailureReason", "There is no new time for it.");
     default:
         return nullptr;
     }

@@ -14,6 +14,7 @@ inline constexpr int causeVolumeNotReady = -5;
 inline constexpr int causeChangedSince = -6; // Undo: the time is no longer the one written
 inline constexpr int causeReplaced = -7; // Undo: another file under the same name
 inline constexpr int causeDateNotWritable = -8; // the target has no time a file can hold
+inline constexpr int causeNoNewTime = -9; // a plan of one time per file gave it none
 
 // The reason in words, one English sentence for a line of its own in a
 // message, translatable in the context "FailureReason". An errno outside the

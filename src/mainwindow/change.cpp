@@ -66,7 +66,13 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         = SameInstantPlan(FileListBox->Directory(), folder.Descriptor(), names, time);
     names.clear();
 
-    TWalkProgress progress(tr("Change Date/Time"), int(considered.size()), this);
+    runChangePlan(plan, considered, tr("Change Date/Time"), cursor);
+}
+
+TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<int>& considered,
+    const QString& title, TWaitCursor& cursor)
+{
+    TWalkProgress progress(title, int(considered.size()), this);
     TChangeCallbacks callbacks;
     // The journal's look at every file comes first, under a line of its own.
     const QString preparing = tr("Recording the change for Undo");
@@ -100,7 +106,7 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
         cursor.Show();
         return goOn ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
     };
-    RunChange(plan, journalFolder, callbacks);
+    return RunChange(plan, journalFolder, callbacks);
 }
 
 std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const

@@ -61,11 +61,13 @@ void TMainWindow::MnuFileRefreshClick()
 void TMainWindow::MnuFileClick()
 {
     MnuFileChange->setEnabled(BtnChange->isEnabled());
+    MnuFileAdjustDates->setEnabled(FileListBox->Count() > 0);
     UpdateUndoItems();
 }
 
 void TMainWindow::PopFilesPopup()
 {
     PopFilesChange->setEnabled(BtnChange->isEnabled());
+    PopFilesAdjustDates->setEnabled(FileListBox->Count() > 0);
     UpdateUndoItems();
 }

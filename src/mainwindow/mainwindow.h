@@ -9,6 +9,7 @@
 //   change.cpp       the Change command
 //   changequestion.cpp the question before it and its details
 //   undocommand.cpp  Undo Last Change and its enabling
+//   adjustdates.cpp  Adjust Dates: a time of its own for each file
 //   filecommands.cpp mask, select all, refresh, menu enabling
 //   options.cpp      the display fonts and the calendar option
 //   settingsview.cpp what the settings module reads and sets
@@ -36,6 +37,8 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class TAboutBox;
+struct TChangePlan;
+struct TChangeReport;
 struct TExtremeFile;
 class TMountTableSnapshot;
 struct TJournal;
@@ -50,6 +53,7 @@ class TFontDialog;
 class TRadioGroup;
 class TSplitter;
 class TTimer;
+class TWaitCursor;
 
 // The session manager's log-off request as the window answers it; tests give
 // their own in place of Qt's, which only a session can make.
@@ -111,6 +115,7 @@ public:
     QAction* MnuFileRefresh = nullptr;
     QAction* MnuFileChange = nullptr;
     QAction* MnuFileUndo = nullptr;
+    QAction* MnuFileAdjustDates = nullptr;
     QAction* MnuFileExit = nullptr;
     QMenu* MnuOptions = nullptr;
     QAction* MnuOptCalendar = nullptr;
@@ -125,6 +130,7 @@ public:
     QAction* PopFilesRefresh = nullptr;
     QAction* PopFilesChange = nullptr;
     QAction* PopFilesUndo = nullptr;
+    QAction* PopFilesAdjustDates = nullptr;
     QAction* PopFilesFont = nullptr;
     QMenu* PopFileInfo = nullptr;
     QAction* PopFileInfoFont = nullptr;
@@ -186,6 +192,7 @@ public:
     void GrpSetToClick();
     void MnuFileChangeClick();
     void MnuFileUndoClick();
+    void MnuFileAdjustDatesClick();
     // Enables the two Undo items while a journal of the last Change exists.
     void UpdateUndoItems();
     void FileMaskKeyUp(int key, Qt::KeyboardModifiers shift);
@@ -239,6 +246,11 @@ private:
     QString changeQuestion(int selectedCount) const;
     QString changeDetails(int selectedCount) const;
     void changeConsideredFiles(int selectedCount);
+    // Walks a plan over the listed files at `considered` (the plan's files,
+    // in order) with the progress, the journal's question and each
+    // failure's box.
+    TChangeReport runChangePlan(const TChangePlan& plan, const QList<int>& considered,
+        const QString& title, TWaitCursor& cursor);
     void createLayout();
     void nameControls();
     void createMenus();

@@ -4,6 +4,9 @@
 // and the error display.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QFontDialog>
 #include <QMap>
 #include <QGroupBox>
@@ -17,6 +20,7 @@
 #include <QTranslator>
 
 #include "about/aboutbox.h"
+#include "adjustdates/adjustdatesdialog.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -45,12 +49,14 @@ private:
             { "MnuFileRefresh", "refresh" },
             { "MnuFileChange", "change" },
             { "MnuFileUndo", "undo" },
+            { "MnuFileAdjustDates", "adjust dates" },
             { "MnuFileExit", "exit" },
             { "PopFilesSelectAll", "select all" },
             { "PopFilesDeselectAll", "deselect all" },
             { "PopFilesRefresh", "refresh" },
             { "PopFilesChange", "change" },
             { "PopFilesUndo", "undo" },
+            { "PopFilesAdjustDates", "adjust dates" },
             { "PopFilesFont", "file info font" },
             { "MnuOptCalendar", "calendar" },
             { "MnuOptFontFileInfo", "file info font" },
@@ -146,6 +152,7 @@ private Q_SLOTS:
             { window.MnuFileRefresh, "&Refresh File Info\tCtrl+R" },
             { window.MnuFileChange, "&Change Date/Time\tAlt+C" },
             { window.MnuFileUndo, "&Undo Last Change\tCtrl+Z" },
+            { window.MnuFileAdjustDates, "&Adjust Dates...\tCtrl+J" },
             { window.MnuFileExit, "E&xit\tAlt+X" },
             { window.MnuOptCalendar, "Drop Down &Calendar" },
             { window.MnuOptFontFileInfo, "&File Info..." },
@@ -154,6 +161,7 @@ private Q_SLOTS:
             { window.PopFilesSelectAll, "Select All\tCtrl+A" },
             { window.PopFilesChange, "Change Date/Time\tAlt+C" },
             { window.PopFilesUndo, "Undo Last Change\tCtrl+Z" },
+            { window.PopFilesAdjustDates, "Adjust Dates...\tCtrl+J" },
             { window.PopFilesFont, "&Font..." },
             { window.PopFileInfoFont, "&Font..." },
             { window.PopDateCalendar, "&Drop Down Calendar" },
@@ -165,8 +173,8 @@ private Q_SLOTS:
         for (QAction* menu : window.menuBar()->actions())
             titles << menu->text();
         QCOMPARE(titles, (QStringList { "&File", "&Options", "&Help" }));
-        QCOMPARE(window.MnuFile->actions().size(), 8);
-        QCOMPARE(window.PopFiles->actions().size(), 8);
+        QCOMPARE(window.MnuFile->actions().size(), 9);
+        QCOMPARE(window.PopFiles->actions().size(), 9);
         // Undo comes right after Change in both.
         QCOMPARE(window.MnuFile->actions().indexOf(window.MnuFileUndo),
             window.MnuFile->actions().indexOf(window.MnuFileChange) + 1);
@@ -213,8 +221,10 @@ private Q_SLOTS:
         bool fontDialog = false;
         bool aboutShown = false;
         bool fontEffects = false;
+        bool adjustShown = false;
         Enqueue([&](QDialog& dialog) {
             dialogShown = true;
+            adjustShown = qobject_cast<TAdjustDatesDialog*>(&dialog) != nullptr;
             fontDialog = qobject_cast<QFontDialog*>(&dialog) != nullptr;
             aboutShown = &dialog == &about;
             // The file-info font's dialog offers underline and strike-out.
@@ -248,6 +258,7 @@ private Q_SLOTS:
             { "file info font", fontDialog && fontEffects },
             { "date/time font", fontDialog && !fontEffects },
             { "about", aboutShown },
+            { "adjust dates", adjustShown },
         };
         QVERIFY(effects.contains(effect));
         for (auto it = effects.begin(); it != effects.end(); ++it) {
@@ -261,6 +272,53 @@ private Q_SLOTS:
             QVERIFY(effects[effect]);
         if (!dialogShown)
             Clear();
+    }
+
+    // Adjust Dates from the names: OK writes the plan through the journal,
+    // the file left alone is named in one box, and Undo puts every file
+    // back exactly.
+    void adjustDatesWritesThePlanAndUndoes()
+    {
+        WindowFixture fixture;
+        const QDateTime before(QDate(2001, 5, 1), QTime(10, 0));
+        fixture.MakeFile(QStringLiteral("IMG_20190712_153000.jpg"), before);
+        fixture.MakeFile(QStringLiteral("IMG-20190713-WA0001.jpg"), before);
+        fixture.MakeFile(QStringLiteral("notes.txt"), before);
+        TMainWindow& window = fixture.Open();
+        const auto timeOf = [&](const char* name) {
+            return QFileInfo(fixture.Path(QString::fromLatin1(name))).lastModified();
+        };
+
+        TAdjustDatesDialog::SessionSettings() = TAdjustSettings {};
+        bool filled = false;
+        Enqueue([&](QDialog& dialog) {
+            auto* adjust = qobject_cast<TAdjustDatesDialog*>(&dialog);
+            QVERIFY(adjust);
+            adjust->SourceName->setChecked(true);
+            QPushButton* ok = adjust->Buttons->button(QDialogButtonBox::Ok);
+            QTRY_VERIFY(adjust->Filled() && ok->isEnabled());
+            filled = true;
+            ok->click();
+        });
+        // The box naming the file left alone.
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileAdjustDatesClick();
+        QVERIFY(filled);
+        const QStringList messages = ShownMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("notes.txt"))
+                && messages.first().contains(QStringLiteral("no date in the name")),
+            qPrintable(messages.first()));
+        QCOMPARE(timeOf("IMG_20190712_153000.jpg"), QDateTime(QDate(2019, 7, 12), QTime(15, 30)));
+        QCOMPARE(timeOf("IMG-20190713-WA0001.jpg"), QDateTime(QDate(2019, 7, 13), QTime(12, 0)));
+        QCOMPARE(timeOf("notes.txt"), before);
+        Clear();
+
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.MnuFileUndoClick();
+        for (const char* name : { "IMG_20190712_153000.jpg", "IMG-20190713-WA0001.jpg", "notes.txt" })
+            QCOMPARE(timeOf(name), before);
+        Clear();
     }
 
     // The table above has a row for every item the menus and popups hold.
