@@ -469,7 +469,7 @@
     </message>
     <message>
         <source>Else the time of the last &amp;edit</source>
-        <translation>Sonst die Zeit der letzten &amp;Bearbeitung</translation>
+        <translation>Sonst die &amp;Bearbeitungszeit</translation>
     </message>
     <message>
         <source>Camera&apos;s time zone</source>

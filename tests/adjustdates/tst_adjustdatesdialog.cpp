@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@ private slots:
     void previewFollowsTheSource();
     void fillsInSlicesAndSorts();
     void keepsSettingsForTheRun();
+    void namedForScreenReaders();
 
 private:
     QTemporaryDir dir_;
@@ -169,6 +172,40 @@ void TestAdjustDatesDialog::keepsSettingsForTheRun()
     QCOMPARE(again.AddedEdit->Seconds(), qint64(-300));
     QVERIFY(again.Filled());
     QCOMPARE(again.Model->Changed(), 1);
+}
+
+// Every control the keyboard reaches says what it is in words, as a screen
+// reader reads it: not a bare unit, nor the data it holds.
+void TestAdjustDatesDialog::namedForScreenReaders()
+{
+    TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files_.mid(0, 3));
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&dialog);
+    QVERIFY(top);
+    QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Adjust Dates"));
+    QStringList names;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        // The table's own parts (its corner, headers and scroll bars) are
+        // announced as the table.
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()
+            || widget->parentWidget() == dialog.Preview || !widget->isVisibleTo(&dialog))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        static const QRegularExpression word(QStringLiteral("\\w{2}"));
+        static const QRegularExpression data(QStringLiteral("[*0-9]|^/"));
+        QVERIFY2(name.contains(word) && !name.contains(data),
+            qPrintable(QStringLiteral("%1 \"%2\"").arg(widget->metaObject()->className(), name)));
+        names << name;
+    }
+    // Four sources and their seven settings, the span of each duration by
+    // sign, days, hours, minutes and seconds, the preview, its option, OK
+    // and Cancel.
+    QCOMPARE(names.size(), 4 + 7 + 2 * 5 + 1 + 1 + 2);
+    QVERIFY(names.contains(QStringLiteral("Shift by: days")));
+    QVERIFY(names.contains(QStringLiteral("Preview")));
+    // Each one once: two boxes named alike cannot be told apart.
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
 }
 
 QTEST_MAIN(TestAdjustDatesDialog)

@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 
 #include "about/aboutbox.h"
+#include "adjustdates/adjustdatesdialog.h"
 #include "mainwindow/logic/keyrules.h"
 #include "platform/core/translations.h"
 #include "platform/widgets/controls.h"
@@ -327,6 +328,15 @@ private slots:
         TAboutBox box;
         const QStringList aboutMisfits = captionsThatDoNotFit(box, {});
         QVERIFY2(aboutMisfits.isEmpty(), qPrintable(aboutMisfits.join(u'\n')));
+        // The Adjust Dates dialog at the size it opens with, not widened
+        // by its captions.
+        TAdjustDatesDialog adjust(QByteArray("/"), {});
+        const QSize designSize = adjust.size();
+        adjust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&adjust));
+        QCOMPARE(adjust.size(), designSize);
+        const QStringList adjustMisfits = captionsThatDoNotFit(adjust, {});
+        QVERIFY2(adjustMisfits.isEmpty(), qPrintable(adjustMisfits.join(u'\n')));
     }
 
     // The about box's words; its name, version, copyright and addresses are
