@@ -24,11 +24,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "filetime/localtime.h"
 #include "platform/core/guard.h"
 
 namespace {
@@ -249,7 +251,27 @@ void TAdjustDatesDialog::createLayout()
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->hide();
     Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
-    Preview->horizontalHeader()->setStretchLastSection(true);
+    // Each time shown whole, in its widest month and with a fraction of its
+    // second; the name and the note share what is left.
+    // The style's text margin on either side, and the grid's line.
+    const int cellMargin
+        = 2 * (Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+    int timeWidth = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, 22, 58, 58 });
+        if (seconds)
+            timeWidth = qMax(timeWidth,
+                Preview->fontMetrics().horizontalAdvance(
+                    PreviewTimeText({ time_t(*seconds), 888'000'000 })));
+    }
+    QHeaderView* header = Preview->horizontalHeader();
+    header->setSectionResizeMode(TAdjustPreviewModel::NameColumn, QHeaderView::Stretch);
+    header->setStretchLastSection(true);
+    for (const int column : { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn })
+        header->resizeSection(column, timeWidth + cellMargin);
+    header->resizeSection(TAdjustPreviewModel::OriginColumn,
+        Preview->fontMetrics().horizontalAdvance(QStringLiteral("IMG_YYYYMMDD_hhmmss*"))
+            + cellMargin);
     layout->addWidget(Preview, 1);
 
     auto* footer = new QHBoxLayout;
@@ -262,7 +284,7 @@ void TAdjustDatesDialog::createLayout()
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(Buttons);
-    resize(820, 520);
+    resize(900, 540);
 
     fillTimer_.setInterval(0);
     settleTimer_.setSingleShot(true);

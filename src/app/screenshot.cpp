@@ -140,11 +140,9 @@ QImage adjustDates(const QString& folder)
     }
     TAdjustDatesDialog::SessionSettings().source = TAdjustSource::FromName;
     TAdjustDatesDialog dialog(QFile::encodeName(folder), files);
-    dialog.resize(1140, 520);
     dialog.show();
     while (!dialog.Filled())
         QCoreApplication::processEvents();
-    dialog.Preview->resizeColumnsToContents();
     QCoreApplication::processEvents();
     return dialog.grab().toImage();
 }
