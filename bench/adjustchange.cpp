@@ -58,17 +58,17 @@ void writeFile(const QString& path, const QByteArray& bytes, qint64 modified)
 QByteArray photo(int index)
 {
     using namespace mediafixtures;
-    const QByteArray date
-        = QString::asprintf("2019:07:%02d 15:%02d:%02d", 1 + index % 28, index / 60 % 60, index % 60)
-              .toLatin1();
-    return Jpeg(Exif(date, QByteArray::number(index % 1000), index % 2 ? "+02:00" : QByteArray())
-                    .Build());
+    const QByteArray date = QString::asprintf(
+        "2019:07:%02d 15:%02d:%02d", 1 + index % 28, index / 60 % 60, index % 60)
+                                .toLatin1();
+    return Jpeg(
+        Exif(date, QByteArray::number(index % 1000), index % 2 ? "+02:00" : QByteArray()).Build());
 }
 
 QString nameWithDate(int index)
 {
-    return QString::asprintf("IMG_201907%02d_15%02d%02d_%05d.jpg", 1 + index % 28,
-        index / 60 % 60, index % 60, index);
+    return QString::asprintf(
+        "IMG_201907%02d_15%02d%02d_%05d.jpg", 1 + index % 28, index / 60 % 60, index % 60, index);
 }
 
 // The window's own Change of every listed file to one instant, and the
@@ -143,8 +143,8 @@ TAdjustSettings withAdded(TAdjustSettings settings, int run)
 
 bool BenchAdjustChange(const TBenchFolders& folders)
 {
-    bool met = benchSource(QStringLiteral("adjust-dates shift %1").arg(SmallCount),
-        folders.small, folders.settings, [](int run) {
+    bool met = benchSource(QStringLiteral("adjust-dates shift %1").arg(SmallCount), folders.small,
+        folders.settings, [](int run) {
             TAdjustSettings settings;
             settings.shiftSeconds = run % 2 == 0 ? Day : -Day;
             return settings;

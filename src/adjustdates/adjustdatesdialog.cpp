@@ -116,15 +116,15 @@ TDurationEdit::TDurationEdit(const QString& accessibleName, QWidget* parent)
     Sign->addItem(QStringLiteral("\u2212"));
     layout->addWidget(Sign);
     // The box shows its unit short; a screen reader says it in full.
-    const auto addField = [&](QSpinBox*& box, int highest, const QString& unit,
-                              const QString& unitName) {
-        box = new QSpinBox(this);
-        box->setRange(0, highest);
-        box->setSuffix(unit);
-        box->setAccessibleName(accessibleName + QStringLiteral(": ") + unitName);
-        layout->addWidget(box);
-        connect(box, &QSpinBox::valueChanged, this, &TDurationEdit::changed);
-    };
+    const auto addField
+        = [&](QSpinBox*& box, int highest, const QString& unit, const QString& unitName) {
+              box = new QSpinBox(this);
+              box->setRange(0, highest);
+              box->setSuffix(unit);
+              box->setAccessibleName(accessibleName + QStringLiteral(": ") + unitName);
+              layout->addWidget(box);
+              connect(box, &QSpinBox::valueChanged, this, &TDurationEdit::changed);
+          };
     addField(Days, 36500, tr(" d"), tr("days"));
     addField(Hours, 23, tr(" h"), tr("hours"));
     addField(Minutes, 59, tr(" min"), tr("minutes"));

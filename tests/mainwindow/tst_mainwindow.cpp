@@ -327,7 +327,8 @@ private Q_SLOTS:
     void adjustDatesLeavesTheSettingsFile()
     {
         WindowFixture fixture;
-        fixture.MakeFile(QStringLiteral("IMG_20190712_153000.jpg"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        fixture.MakeFile(
+            QStringLiteral("IMG_20190712_153000.jpg"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
         const auto closedSettings = [&fixture] {
             fixture.window->close();
             QFile file(fixture.IniPath());
