@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filetime/change.h"
 
+#include <sys/stat.h>
+
 #include "filetime/clock.h"
 #include "filetime/failurereason.h"
 #include "filetime/filetime.h"
@@ -38,6 +40,10 @@ int changeFile(
     return ReportedCause(cause, folder, entry.name);
 }
 } // namespace
+
+namespace ChangeTestHooks {
+std::function<void()> BeforeWalk;
+}
 
 TChangePlan SameInstantPlan(const QByteArray& folder, int folderFd, const QList<QByteArray>& names,
     const std::optional<struct timespec>& time)
@@ -100,7 +106,8 @@ TChangeReport RunChange(
 
     TJournalWriter writer;
     if (!journal.entries.isEmpty()) {
-        report.journalError = writer.Begin(journalFolder, journal);
+        report.journalError
+            = OnJournal(callbacks, [&] { return writer.Begin(journalFolder, journal); });
         report.journaled = report.journalError == 0;
         if (!report.journaled
             && !(callbacks.goOnWithoutJournal
@@ -111,12 +118,17 @@ TChangeReport RunChange(
         // Nor may Undo take back the Change before this one instead: its
         // journal goes first (removing works on a full disk too).
         if (!report.journaled)
-            DropJournals(journalFolder);
+            OnJournal(callbacks, [&] { return DropJournals(journalFolder); });
     }
     const auto record = [&](int error) {
         if (report.journalError == 0 && report.journaled)
             report.journalError = error;
     };
+    // The volume the folder is on, to tell a file gone from one gone with it.
+    struct stat folderInfo { };
+    const dev_t device = ::fstat(plan.folderFd, &folderInfo) == 0 ? folderInfo.st_dev : 0;
+    if (ChangeTestHooks::BeforeWalk)
+        ChangeTestHooks::BeforeWalk();
 
     for (int i = 0; i < total; ++i) {
         const TPlannedFile& file = plan.files.at(i);
@@ -133,14 +145,19 @@ TChangeReport RunChange(
         if (cause == 0) {
             const TJournalEntry& entry = journal.entries.at(k);
             if (report.journaled)
-                record(writer.SetState(k, TJournalState::Started));
+                record(OnJournal(
+                    callbacks, [&] { return writer.SetState(k, TJournalState::Started); }));
             TFileStatus after;
-            cause = changeFile(plan.folderFd, entry, file.time, after);
+            cause = GoneVolumeCause(
+                changeFile(plan.folderFd, entry, file.time, after), plan.folder, entry.name, device);
             if (report.journaled) {
                 // The birth time as the journal's look saw it: the check
                 // above made sure this is that same file.
-                record(cause == 0 ? writer.SetDone(k, TSeenTimes { after.changeTime, entry.seen.birth })
-                                  : writer.SetState(k, TJournalState::Failed));
+                record(OnJournal(callbacks, [&] {
+                    return cause == 0
+                        ? writer.SetDone(k, TSeenTimes { after.changeTime, entry.seen.birth })
+                        : writer.SetState(k, TJournalState::Failed);
+                }));
             }
         }
         if (cause == 0) {
@@ -162,6 +179,6 @@ TChangeReport RunChange(
         }
     }
     if (report.journaled)
-        record(writer.Finish());
+        record(OnJournal(callbacks, [&] { return writer.Finish(); }));
     return report;
 }

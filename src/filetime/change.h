@@ -63,3 +63,8 @@ struct TChangeCallbacks : TWalkCallbacks {
 // A plan without a file to write needs no journal and leaves the last one.
 TChangeReport RunChange(
     const TChangePlan& plan, const QByteArray& journalFolder, const TChangeCallbacks& callbacks);
+
+// Test seam: called once the journal is written, before the first file.
+namespace ChangeTestHooks {
+extern std::function<void()> BeforeWalk;
+}

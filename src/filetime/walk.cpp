@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 
 #include "filetime/failurereason.h"
+#include "platform/core/folderlisting.h"
 
 int ReportedCause(int cause, int folder, const QByteArray& name)
 {
@@ -22,6 +23,15 @@ int ReportedCause(int cause, int folder, const QByteArray& name)
         if (folder >= 0 && ::fstatvfs(folder, &volume) == 0 && (volume.f_flag & ST_RDONLY) == 0)
             return causeMarkedReadOnly;
     }
+    return cause;
+}
+
+int GoneVolumeCause(int cause, const QByteArray& folder, const QByteArray& name, dev_t device)
+{
+    // From the file's path: the folder itself is looked at first.
+    if ((cause == ENOENT || cause == ENOTDIR) && device != 0
+        && VolumeLeftPath(folder + '/' + name, device))
+        return ENODEV;
     return cause;
 }
 

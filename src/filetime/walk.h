@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include <sys/types.h>
+
 // The steps a walk shows: the preparation before any file is written (a
 // Change's journal, an Undo's look at each file) and the writing itself.
 enum class TWalkStage { Preparing, Walking };
@@ -25,13 +27,32 @@ using TFailureQuestion = std::function<TFailureAnswer(int index, int cause)>;
 struct TWalkCallbacks {
     TProgressFunction progress; // may be empty
     TFailureQuestion askGoOn; // empty: every failure goes on
+    // true before the walk works on its journal rather than on the files'
+    // volume (writing it, syncing it), false after; may be empty.
+    std::function<void(bool journal)> journalWork = {};
 };
+
+// Calls callbacks.journalWork around work; gives work's result.
+template <typename Work> auto OnJournal(const TWalkCallbacks& callbacks, Work work)
+{
+    if (callbacks.journalWork)
+        callbacks.journalWork(true);
+    const auto result = work();
+    if (callbacks.journalWork)
+        callbacks.journalWork(false);
+    return result;
+}
 
 // The cause a failed open is reported with: EISDIR, EINVAL and ENXIO (a FIFO
 // without a reader) for an entry that is not a regular file; EROFS is a
 // read-only volume only when the folder's volume is mounted read-only, and
 // otherwise a file without any write bit.
 int ReportedCause(int cause, int folder, const QByteArray& name);
+
+// A file not found in a folder whose volume has gone from under its path
+// (folder: its path, device: its volume's) is on a drive that is not
+// ready: ENODEV for ENOENT and ENOTDIR there, the cause otherwise.
+int GoneVolumeCause(int cause, const QByteArray& folder, const QByteArray& name, dev_t device);
 
 // Gives back to the system what the allocator kept of a big walk's memory.
 void ReleaseFreedMemory();

@@ -12,6 +12,9 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "filetime/change.h"
 #include "filetime/clock.h"
 #include "filetime/failurereason.h"
@@ -23,6 +26,8 @@
 #include "mainwindow/walkprogress.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folderlisting.h"
+#include "platform/core/ioerror.h"
+#include "platform/core/volumework.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/cursor.h"
 #include "platform/widgets/datetimepicker.h"
@@ -73,20 +78,12 @@ TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<in
     const QString& title, TWaitCursor& cursor)
 {
     TWalkProgress progress(title, int(considered.size()), this);
-    TChangeCallbacks callbacks;
     // The journal's look at every file comes first, under a line of its own.
     const QString preparing = tr("Recording the change for Undo");
     progress.SetStage(preparing);
-    TWalkStage shownStage = TWalkStage::Preparing;
-    callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
-        if (stage != shownStage) {
-            shownStage = stage;
-            progress.SetStage(QString());
-        }
-        return progress.Step(done, [&] { return FileListBox->ItemText(considered.at(index)); });
-    };
     const QByteArray journalFolder = JournalFolder();
-    callbacks.goOnWithoutJournal = [&](int error) {
+    const auto nameOf = [&](int index) { return FileListBox->ItemText(considered.at(index)); };
+    const auto goOnWithoutJournal = [&](int error) {
         cursor.Hide();
         const QString where = journalFolder.isEmpty()
             ? QString()
@@ -98,15 +95,73 @@ TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<in
         cursor.Show();
         return goOn;
     };
-    callbacks.askGoOn = [&](int index, int cause) {
+    const QString failedText = tr("Unable to change date/time for\rfile %1");
+    const auto askGoOn = [&](int index, int cause) {
         cursor.Hide();
-        const bool goOn = GoOnAfterError(FailedFileText(
-            tr("Unable to change date/time for\rfile %1"), FileListBox->ItemText(considered.at(index)),
-            cause));
+        const bool goOn = GoOnAfterError(FailedFileText(failedText, nameOf(index), cause));
         cursor.Show();
         return goOn ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
     };
-    return RunChange(plan, journalFolder, callbacks);
+
+    // The walk runs on a thread of its own under the volume's time limit
+    // (volumework.h), owning its copy of the plan and of the folder's
+    // descriptor; its questions come here, and its progress is read here.
+    const auto walk = std::make_shared<TWalkState>();
+    TWalkStage shownStage = TWalkStage::Preparing;
+    walk->windowStep = [&](TWalkStage stage, int done, int index) {
+        if (stage != shownStage) {
+            shownStage = stage;
+            progress.SetStage(QString());
+        }
+        return progress.Step(done, [&] { return nameOf(index); });
+    };
+    auto owned = std::make_shared<TChangePlan>(plan);
+    owned->folderFd = ::fcntl(plan.folderFd, F_DUPFD_CLOEXEC, 0);
+    if (owned->folderFd < 0)
+        RaiseInOutError(errno);
+    const auto report = std::make_shared<TChangeReport>();
+    const std::function<bool(int)> windowJournalQuestion = goOnWithoutJournal;
+    const std::function<TFailureAnswer(int, int)> windowFailureQuestion = askGoOn;
+    const auto work = [walk, owned, report, journalFolder, &windowJournalQuestion,
+                          &windowFailureQuestion](TVolumeWork& volume) {
+        const TFolderDescriptorGuard folderGuard { owned->folderFd };
+        TChangeCallbacks callbacks;
+        callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
+            return walk->Step(volume, stage, done, index);
+        };
+        callbacks.journalWork = [&](bool journal) { volume.SetAway(journal); };
+        // A window that gave up no longer answers: nothing more is written.
+        callbacks.goOnWithoutJournal = [&](int error) {
+            bool goOn = false;
+            volume.OnCallerThread([&] { goOn = windowJournalQuestion(error); });
+            return goOn;
+        };
+        callbacks.askGoOn = [&](int index, int cause) {
+            TFailureAnswer answer = TFailureAnswer::Abort;
+            volume.OnCallerThread([&] { answer = windowFailureQuestion(index, cause); });
+            return answer;
+        };
+        *report = RunChange(*owned, journalFolder, callbacks);
+    };
+    try {
+        RunOnVolumeAside(work);
+    } catch (const EInOutError&) {
+        // Left behind on a volume that stopped answering: the file it waits
+        // on is named, and the walk's journal stays locked by its thread
+        // until the call returns (or the program ends, and the next start
+        // recovers it as that of a killed Change).
+        const int index = walk->index.load();
+        if (index < 0)
+            throw;
+        cursor.Hide();
+        ShowError(FailedFileText(failedText, nameOf(index), ETIMEDOUT));
+        cursor.Show();
+        TChangeReport abandoned;
+        abandoned.aborted = true;
+        abandoned.failed.append({ index, ETIMEDOUT });
+        return abandoned;
+    }
+    return std::move(*report);
 }
 
 std::optional<struct timespec> TMainWindow::knownInstant(TFileDate shownDate) const

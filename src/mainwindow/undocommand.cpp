@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <cerrno>
+#include <memory>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include "filetime/undo.h"
 #include "mainwindow/filewrites.h"
 #include "mainwindow/walkprogress.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/volumework.h"
 #include "platform/widgets/dialogs.h"
 
 namespace {
@@ -65,29 +68,36 @@ void TMainWindow::UpdateUndoItems()
 void TMainWindow::MnuFileUndoClick()
 {
     const QByteArray journalFolder = JournalFolder();
-    TJournalWriter recorder;
-    TJournal journal;
-    QList<TUndoAction> plan;
+    // Shared with the look and the walk, which run on threads of their own
+    // under the volume's time limit: one left behind keeps what it uses.
+    const auto recorder = std::make_shared<TJournalWriter>();
+    const auto journal = std::make_shared<TJournal>();
+    auto plan = std::make_shared<QList<TUndoAction>>();
     // The look at every file and the walk each show their progress once they
     // last; the dialog is started anew for each, and never stands over the
     // question.
     TWalkProgress progress(tr("Undo Last Change"), 0, this);
-    TWalkCallbacks callbacks;
     const QString looking = tr("Looking at the files of the last change");
-    callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
-        if (stage == TWalkStage::Preparing)
-            progress.SetStage(looking);
-        return progress.Step(done, [&] { return entryText(journal.entries.at(index)); });
-    };
-    callbacks.askGoOn = [&](int index, int cause) {
-        return GoOnAfterError(FailedFileText(tr("Unable to put back date/time for\rfile %1"),
-                   entryText(journal.entries.at(index)), cause))
+    const QString failedText = tr("Unable to put back date/time for\rfile %1");
+    const auto nameOf = [&](int index) { return entryText(journal->entries.at(index)); };
+    const std::function<TFailureAnswer(int, int)> askGoOn = [&](int index, int cause) {
+        return GoOnAfterError(FailedFileText(failedText, nameOf(index), cause))
             ? TFailureAnswer::GoOn
             : TFailureAnswer::Abort;
     };
+    // A work left behind on a volume that stopped answering: the file it
+    // waits on is named. Its journal stays with its thread, locked, until
+    // the call returns; a later Undo does the rest.
+    const auto abandoned = [&](const TWalkState& walk) {
+        const int index = walk.index.load();
+        if (index < 0)
+            throw;
+        ShowError(FailedFileText(failedText, nameOf(index), ETIMEDOUT));
+        UpdateUndoItems();
+    };
     int count = 0;
     for (;;) {
-        const int openError = recorder.OpenLast(journalFolder, journal);
+        const int openError = recorder->OpenLast(journalFolder, *journal);
         if (openError != 0) {
             if (openError != ENOENT) {
                 // A journal that does not decode can never be undone; one that
@@ -95,69 +105,119 @@ void TMainWindow::MnuFileUndoClick()
                 const bool broken = openError == EBADMSG;
                 QString text = tr("The record of the last change cannot be read.\r")
                     + (broken ? tr("It is removed.") : JournalReasonText(openError));
-                if (recorder.SetAside())
+                if (recorder->SetAside())
                     text += QLatin1Char('\r')
                         + tr("It is set aside as %1.refused.")
-                              .arg(QFile::decodeName(recorder.FileName()));
+                              .arg(QFile::decodeName(recorder->FileName()));
                 ShowError(text);
                 if (broken)
-                    RemoveJournal(journalFolder, recorder.FileName());
+                    RemoveJournal(journalFolder, recorder->FileName());
             }
             UpdateUndoItems();
             return;
         }
         // The reading of the journal counts toward the half second.
-        progress.SetTotal(int(journal.entries.size()));
-        bool cancelled = false;
-        plan = PlanUndo(journal, callbacks.progress, &cancelled);
-        progress.Restart(QString(), int(plan.size())); // not over the question
-        if (cancelled)
+        progress.SetTotal(int(journal->entries.size()));
+        progress.SetStage(looking);
+        const auto look = std::make_shared<TWalkState>();
+        look->windowStep = [&](TWalkStage, int done, int index) {
+            return progress.Step(done, [&] { return nameOf(index); });
+        };
+        const auto looked = std::make_shared<QList<TUndoAction>>();
+        const auto lookCancelled = std::make_shared<bool>(false);
+        try {
+            RunOnVolumeAside(
+                [look, journal, looked, lookCancelled](TVolumeWork& volume) {
+                    *looked = PlanUndo(
+                        *journal,
+                        [&](TWalkStage stage, int done, int, int index) {
+                            return look->Step(volume, stage, done, index);
+                        },
+                        lookCancelled.get());
+                },
+                {});
+        } catch (const EInOutError&) {
+            abandoned(*look);
             return;
-        count = CountPutBack(plan);
+        }
+        plan = looked;
+        progress.Restart(QString(), int(plan->size())); // not over the question
+        if (*lookCancelled)
+            return;
+        count = CountPutBack(*plan);
         if (count == 0)
             break; // nothing to ask about: what is back is recorded, the rest named
-        const QString written = journal.entries.isEmpty()
+        const QString written = journal->entries.isEmpty()
             ? QString()
-            : instantText(journal.entries.first().writtenTime);
+            : instantText(journal->entries.first().writtenTime);
         const QString question = tr("Undo the last change for %1 of\r%2\rmade at %3 (to: %4)?")
-                                     .arg(fileWords(count), QFile::decodeName(journal.folder),
-                                         instantText(journal.changeTime), written);
+                                     .arg(fileWords(count), QFile::decodeName(journal->folder),
+                                         instantText(journal->changeTime), written);
         if (!Confirm(question))
             return;
         // Another program's Change may have replaced the journal while the
         // question was up: then it is that one that is asked about.
-        if (recorder.IsStillLast())
+        if (recorder->IsStillLast())
             break;
     }
-    progress.Restart(QString(), int(plan.size()));
-    const TUndoReport report = RunUndo(journal, plan, WriteExactTimeChecked, callbacks, &recorder);
-    const int finishError = recorder.Finish();
+    progress.Restart(QString(), int(plan->size()));
+    const auto walk = std::make_shared<TWalkState>();
+    walk->windowStep = [&](TWalkStage, int done, int index) {
+        return progress.Step(done, [&] { return nameOf(index); });
+    };
+    const auto report = std::make_shared<TUndoReport>();
+    try {
+        RunOnVolumeAside(
+            [walk, journal, plan, recorder, report, &askGoOn](TVolumeWork& volume) {
+                TWalkCallbacks callbacks;
+                callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
+                    return walk->Step(volume, stage, done, index);
+                };
+                callbacks.journalWork = [&](bool away) { volume.SetAway(away); };
+                // A window that gave up no longer answers: nothing more is put back.
+                callbacks.askGoOn = [&](int index, int cause) {
+                    TFailureAnswer answer = TFailureAnswer::Abort;
+                    volume.OnCallerThread([&] { answer = askGoOn(index, cause); });
+                    return answer;
+                };
+                *report = RunUndo(*journal, *plan, WriteExactTimeChecked, callbacks, recorder.get());
+                volume.SetAway(true);
+                // Ended here, so that the journal is unlocked before the window
+                // removes it.
+                const int finishError = recorder->Finish();
+                if (report->journalError == 0)
+                    report->journalError = finishError;
+            },
+            {});
+    } catch (const EInOutError&) {
+        abandoned(*walk);
+        return;
+    }
 
-    if (count == 0 || !report.leftAlone.isEmpty()) {
+    if (count == 0 || !report->leftAlone.isEmpty()) {
         QStringList lines;
         if (count == 0)
             lines.append(tr("Nothing of the last change is left to undo."));
-        if (!report.leftAlone.isEmpty())
+        if (!report->leftAlone.isEmpty())
             lines.append(tr("Left alone, as it is no longer what the change wrote:"));
-        for (int i = 0; i < report.leftAlone.size() && i < ReportLines; ++i) {
-            const TUndoOutcome& outcome = report.leftAlone.at(i);
+        for (int i = 0; i < report->leftAlone.size() && i < ReportLines; ++i) {
+            const TUndoOutcome& outcome = report->leftAlone.at(i);
             lines.append(tr("file %1: %2")
-                             .arg(entryText(journal.entries.at(outcome.index)),
+                             .arg(entryText(journal->entries.at(outcome.index)),
                                  FailureReasonText(outcome.cause)));
         }
-        if (report.leftAlone.size() > ReportLines)
-            lines.append(tr("and %1 more").arg(report.leftAlone.size() - ReportLines));
+        if (report->leftAlone.size() > ReportLines)
+            lines.append(tr("and %1 more").arg(report->leftAlone.size() - ReportLines));
         ShowInformation(lines.join(QLatin1Char('\r')));
     }
-    const int journalError = report.journalError != 0 ? report.journalError : finishError;
-    if (report.finished() && finishError == 0) {
-        RemoveJournal(journalFolder, recorder.FileName());
-    } else if (journalError != 0) {
+    if (report->finished()) {
+        RemoveJournal(journalFolder, recorder->FileName());
+    } else if (report->journalError != 0) {
         ShowError(tr("The record of the last change could not be updated.\r")
-            + FailureReasonText(journalError));
+            + FailureReasonText(report->journalError));
     }
-    journal = TJournal();
-    plan = QList<TUndoAction>();
+    *journal = TJournal();
+    *plan = QList<TUndoAction>();
     ReleaseFreedMemory();
     UpdateUndoItems();
     // In No Change the pickers show the focused file's time, now put back.

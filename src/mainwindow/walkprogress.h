@@ -10,11 +10,18 @@
 // progress behind the box nor after it. A long name is shortened in its
 // middle to a width that fits the screen.
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+
+#include <unistd.h>
+
+#include "filetime/walk.h"
+#include "platform/core/volumework.h"
 
 class QProgressDialog;
 class QWidget;
@@ -61,4 +68,48 @@ private:
     qint64 m_nextRefresh = 0;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
+};
+
+// A walk run on a thread of its own under the volume's time limit: what it
+// tells of its progress, and its Cancel. The walk's thread writes it before
+// each file; once every RefreshInterval it hands the step to the window's
+// thread (which waits meanwhile) and waits for its answer, so that the
+// dialog shows the very file and a Cancel stops before the next one.
+struct TWalkState {
+    std::atomic<int> index { -1 }; // the file worked on; -1 before the first
+    std::atomic<bool> cancelled { false };
+    // On the window's thread: the progress of a step; false is a Cancel.
+    std::function<bool(TWalkStage stage, int done, int index)> windowStep;
+
+    // On the walk's thread, before each file: the one before has answered.
+    // false stops the walk before this file.
+    bool Step(TVolumeWork& volume, TWalkStage at, int done, int next)
+    {
+        volume.Answered();
+        index.store(next, std::memory_order_relaxed);
+        if (cancelled.load(std::memory_order_relaxed) || volume.Stopped())
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (windowStep && now >= m_nextStep) {
+            bool goOn = true;
+            volume.OnCallerThread([&] { goOn = windowStep(at, done, next); });
+            if (!goOn)
+                cancelled = true;
+            m_nextStep = std::chrono::steady_clock::now() + TWalkProgress::RefreshInterval;
+        }
+        return !cancelled.load(std::memory_order_relaxed) && !volume.Stopped();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_nextStep {};
+};
+
+// Closes a walk's own copy of a folder's descriptor when the walk ends.
+struct TFolderDescriptorGuard {
+    int fd;
+    ~TFolderDescriptorGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };

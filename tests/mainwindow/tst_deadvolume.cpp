@@ -10,6 +10,11 @@
 #include <csignal>
 #include <thread>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "filetime/change.h"
+#include "filetime/journal.h"
 #include "opening/pathopening.h"
 #include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
@@ -145,6 +152,8 @@ private Q_SLOTS:
         QTest::newRow("Change's details") << "details";
         QTest::newRow("a dropped path") << "drop";
         QTest::newRow("a command-line path") << "plan";
+        QTest::newRow("Change") << "change";
+        QTest::newRow("Undo") << "undo";
     }
     void readsGiveUp()
     {
@@ -165,6 +174,13 @@ private Q_SLOTS:
         if (action == u"focus") {
             window.FileListBox->setFocus();
             window.FileListBox->setCurrentIndex(window.FileListBox->model()->index(0, 0));
+        }
+        if (action == u"undo") {
+            // A Change made while the volume answers, to be undone once not.
+            window.GrpSetTo->SetItemIndex(smSpecified);
+            Enqueue(ClickButton(QStringLiteral("OK")));
+            window.BtnChange->click();
+            QVERIFY(JournalExists(JournalFolder()));
         }
         ClearShown();
 
@@ -191,6 +207,13 @@ private Q_SLOTS:
                     ClickButton(QStringLiteral("Cancel"))(dialog);
                 });
                 window.BtnChange->click();
+            } else if (action == u"change") {
+                window.GrpSetTo->SetItemIndex(smSpecified);
+                Enqueue(ClickButton(QStringLiteral("OK")));
+                window.BtnChange->click();
+            } else if (action == u"undo") {
+                Enqueue(ClickButton(QStringLiteral("OK")));
+                window.MnuFileUndo->trigger();
             } else if (action == u"drop") {
                 RunGuarded([&] {
                     window.OpenPaths({ QFile::encodeName(files + QStringLiteral("/b.txt")) });
@@ -216,6 +239,49 @@ private Q_SLOTS:
                 qPrintable(ShownMessages().join(QLatin1Char('|'))));
         }
         QVERIFY(VolumeWorkTestHooks::AbandonedCount() > 0);
+    }
+
+    // A volume unmounted lazily between the planning and the walk: the file
+    // the walk no longer finds is named, and the reason is the volume's.
+    void lazyUnmountNamesTheFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root for a mount namespace of its own");
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("no private mount namespace here");
+        WindowFixture fixture;
+        const QByteArray mountPoint = QFile::encodeName(fixture.Folder()) + "/volume";
+        QVERIFY(QDir().mkpath(QFile::decodeName(mountPoint)));
+        QVERIFY(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0);
+        for (const char* name : { "a.txt", "b.txt" }) {
+            QFile file(QFile::decodeName(mountPoint + '/' + name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const int held = ::open(mountPoint.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        TMainWindow& window = fixture.Open();
+        window.DirectoryListBox->SetDirectory(mountPoint);
+        QCOMPARE(window.FileListBox->Count(), 2);
+        // The volume leaves its path, and b.txt with it (as the files of a
+        // pulled stick that no one holds).
+        ChangeTestHooks::BeforeWalk = [&] {
+            ::umount2(mountPoint.constData(), MNT_DETACH);
+            ::unlinkat(held, "b.txt", 0);
+        };
+        ClearShown();
+        window.GrpSetTo->SetItemIndex(smSpecified);
+        Enqueue(ClickButton(QStringLiteral("OK")));
+        window.BtnChange->click();
+        ChangeTestHooks::BeforeWalk = nullptr;
+        ::close(held);
+        const QStringList shown = ShownMessages();
+        QVERIFY2(std::any_of(shown.begin(), shown.end(),
+                     [](const QString& text) {
+                         return text.contains(QStringLiteral("file b.txt"))
+                             && text.endsWith(QStringLiteral("The volume is not ready."));
+                     }),
+            qPrintable(shown.join(QLatin1Char('|'))));
     }
 
 private:

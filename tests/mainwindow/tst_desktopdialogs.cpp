@@ -64,8 +64,10 @@ QProgressDialog* progressDialog()
     return nullptr;
 }
 
-// The write of the second file finds the progress dialog over the window and
-// presses Escape in it.
+// The write of the first file asks the window's thread (the walk writes on
+// a thread of its own) to find the progress dialog over the window and to
+// press Escape in it; the window does so as it shows the second file, before
+// that file is written, and the key stops the walk there.
 struct ProgressWatch {
     const QWidget* window = nullptr;
     int writes = 0;
@@ -75,12 +77,20 @@ ProgressWatch progressWatch;
 
 int escapeInProgress(int fd, const struct timespec times[2])
 {
-    if (progressWatch.writes++ == 1) {
-        QProgressDialog* dialog = progressDialog();
-        progressWatch.fault = !dialog ? QStringLiteral("not shown")
-                                      : Desktop::NotOverWindow(*dialog, *progressWatch.window);
-        if (progressWatch.fault.isEmpty() && !Desktop::Key(QStringLiteral("Escape")))
-            progressWatch.fault = QStringLiteral("the key could not be sent");
+    if (progressWatch.writes++ == 0) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QProgressDialog* dialog = progressDialog();
+                // Placed by the window manager since it was shown.
+                QTest::qWait(200);
+                progressWatch.fault = !dialog
+                    ? QStringLiteral("not shown")
+                    : Desktop::NotOverWindow(*dialog, *progressWatch.window);
+                if (progressWatch.fault.isEmpty() && !Desktop::Key(QStringLiteral("Escape")))
+                    progressWatch.fault = QStringLiteral("the key could not be sent");
+            },
+            Qt::QueuedConnection);
     }
     return ::futimens(fd, times);
 }
@@ -158,7 +168,7 @@ private Q_SLOTS:
     }
 
     // The progress of a long Change: Escape in it stops the walk before the
-    // next file.
+    // file it shows.
     void progress()
     {
         WindowFixture fixture;
@@ -189,7 +199,7 @@ private Q_SLOTS:
         for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt" })
             changed.append(
                 ModificationTime(fixture.Path(QString::fromLatin1(name))) == local(2005, 6, 7, 8));
-        QCOMPARE(changed, (QList<bool> { true, true, false, false }));
+        QCOMPARE(changed, (QList<bool> { true, false, false, false }));
         QVERIFY(!progressDialog());
     }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -234,30 +235,61 @@ bool VolumeLeftPath(const QByteArray& folder, dev_t device)
     }
 }
 
+namespace {
+// A descriptor that closes itself unless taken: what a work left behind
+// opened is closed when it ends.
+class TOwnedDescriptor {
+public:
+    explicit TOwnedDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    TOwnedDescriptor(TOwnedDescriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    TOwnedDescriptor& operator=(TOwnedDescriptor&&) = delete;
+    ~TOwnedDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Take() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+} // namespace
+
 TOpenFolder::TOpenFolder(const QByteArray& path, const TFolderIdentity& expected)
 {
-    do {
-        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
-        const int error = errno;
-        RaiseInOutError(
-            error == ENOENT && expected.IsKnown() && VolumeLeftPath(path, expected.device) ? ENODEV
-                                                                                           : error);
-    }
-    if (!expected.IsKnown())
-        return;
-    struct stat info { };
-    const int error = ::fstat(m_fd, &info) == 0 ? 0 : errno;
-    const int mismatch = error ? error
-        : info.st_dev != expected.device ? ENODEV
-        : info.st_ino != expected.inode  ? ENOENT
-                                         : 0;
-    if (mismatch) {
-        ::close(m_fd);
-        m_fd = -1;
-        RaiseInOutError(mismatch);
-    }
+    // Opened under the time limit: the folder may be on a volume that no
+    // longer answers.
+    m_fd = RunOnVolume<TOwnedDescriptor>([path, expected](TVolumeWork&) {
+        int fd = -1;
+        do {
+            fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            const int error = errno;
+            RaiseInOutError(error == ENOENT && expected.IsKnown()
+                        && VolumeLeftPath(path, expected.device)
+                    ? ENODEV
+                    : error);
+        }
+        TOwnedDescriptor owned(fd);
+        if (!expected.IsKnown())
+            return owned;
+        struct stat info { };
+        const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+        const int mismatch = error ? error
+            : info.st_dev != expected.device ? ENODEV
+            : info.st_ino != expected.inode  ? ENOENT
+                                             : 0;
+        if (mismatch)
+            RaiseInOutError(mismatch);
+        return owned;
+    })->Take();
 }
 
 TOpenFolder::~TOpenFolder()

@@ -23,6 +23,7 @@ struct TState {
     std::condition_variable changed;
     std::atomic<quint64> answers { 0 };
     std::atomic<bool> stopped { false };
+    std::atomic<bool> away { false };
     bool finished = false;
     std::exception_ptr error;
     // A call the work wants run on the caller's thread, and whether it ran.
@@ -43,6 +44,12 @@ TVolumeWork::TVolumeWork(std::shared_ptr<TState> state)
 bool TVolumeWork::Stopped() const
 {
     return m_state->stopped.load(std::memory_order_relaxed);
+}
+
+void TVolumeWork::SetAway(bool away)
+{
+    m_state->away.store(away, std::memory_order_relaxed);
+    Answered();
 }
 
 void TVolumeWork::OnCallerThread(const std::function<void()>& call)
@@ -121,7 +128,7 @@ bool RunOnVolumeAside(std::function<void(TVolumeWork&)> work, const TVolumeWait&
         }
         const Clock::time_point now = Clock::now();
         const quint64 answers = state->answers.load(std::memory_order_relaxed);
-        if (answers != lastAnswers) {
+        if (answers != lastAnswers || state->away.load(std::memory_order_relaxed)) {
             lastAnswers = answers;
             lastAnswerAt = now;
         } else if (now - lastAnswerAt >= limit) {

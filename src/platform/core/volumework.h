@@ -59,6 +59,10 @@ public:
     // True once the caller stopped waiting (cancelled, or gave the volume up
     // for not answering): the work should end at its next step.
     bool Stopped() const;
+    // While away, the work calls on something other than the volume (a
+    // journal on the user's own disk, written and synced): its silence then
+    // does not count against the volume.
+    void SetAway(bool away);
     // Runs call on the caller's thread and waits until it has run. Does
     // nothing once the caller stopped waiting. Exceptions from call end
     // the work as if the work itself had thrown them.
