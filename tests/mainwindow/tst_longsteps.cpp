@@ -73,6 +73,8 @@ private Q_SLOTS:
     void lowestShowsProgressAndCancels()
     {
         QFETCH(bool, cancel);
+        if (cancel)
+            REQUIRE_CLICKS();
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
@@ -95,6 +97,10 @@ private Q_SLOTS:
                 return;
             auto* button = dialog->findChild<QAbstractButton*>();
             QVERIFY(button);
+            // Clicked where the user sees it: once the window manager has
+            // framed and placed the dialog and Qt knows where it is.
+            QVERIFY(Desktop::ShowActive(*dialog));
+            QVERIFY(QTest::qWaitFor([dialog] { return Desktop::Settled(*dialog); }, 10000));
             clicked = Desktop::Click(button, button->rect().center());
         });
         watch.start();
