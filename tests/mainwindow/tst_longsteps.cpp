@@ -136,5 +136,5 @@ private:
     QTemporaryDir m_many;
 };
 
-QTEST_MAIN(TestLongSteps)
+STAMPKIN_DESKTOP_TEST_MAIN(TestLongSteps)
 #include "tst_longsteps.moc"
