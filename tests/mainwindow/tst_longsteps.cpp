@@ -95,6 +95,12 @@ private Q_SLOTS:
             watch.stop();
             if (!cancel)
                 return;
+            if (!Desktop::NoClicks().isEmpty()) {
+                // No pointer here (Wayland): Escape in the dialog is its Cancel.
+                clicked = Desktop::NotOverWindow(*dialog, window).isEmpty()
+                    && Desktop::Key(QStringLiteral("Escape"));
+                return;
+            }
             auto* button = dialog->findChild<QAbstractButton*>();
             QVERIFY(button);
             // Clicked where the user sees it: once the window manager has
