@@ -73,8 +73,6 @@ private Q_SLOTS:
     void lowestShowsProgressAndCancels()
     {
         QFETCH(bool, cancel);
-        if (cancel)
-            REQUIRE_CLICKS();
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QVERIFY(Desktop::ShowActive(window));
@@ -105,7 +103,8 @@ private Q_SLOTS:
             QVERIFY(button);
             // Clicked where the user sees it: once the window manager has
             // framed and placed the dialog and Qt knows where it is.
-            QVERIFY(Desktop::ShowActive(*dialog));
+            const QString fault = Desktop::NotOverWindow(*dialog, window);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
             QVERIFY(QTest::qWaitFor([dialog] { return Desktop::Settled(*dialog); }, 10000));
             clicked = Desktop::Click(button, button->rect().center());
         });
