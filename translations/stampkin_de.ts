@@ -292,29 +292,6 @@
     </message>
 </context>
 <context>
-    <name>MediaDate</name>
-    <message>
-        <source>no date recorded</source>
-        <translation>kein Datum aufgezeichnet</translation>
-    </message>
-    <message>
-        <source>not a photo or video</source>
-        <translation>kein Foto oder Video</translation>
-    </message>
-    <message>
-        <source>unreadable</source>
-        <translation>unlesbar</translation>
-    </message>
-    <message>
-        <source>cut short</source>
-        <translation>abgeschnitten</translation>
-    </message>
-    <message>
-        <source>its date lies beyond what is read of a file</source>
-        <translation>das Datum liegt hinter dem, was von einer Datei gelesen wird</translation>
-    </message>
-</context>
-<context>
     <name>Journal</name>
     <message>
         <source>It belongs to another user, or other users can write to it.</source>
@@ -355,6 +332,29 @@
     <message>
         <source>The folder&apos;s permissions do not allow it.</source>
         <translation>Die Rechte des Ordners erlauben es nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>MediaDate</name>
+    <message>
+        <source>no date recorded</source>
+        <translation>kein Datum aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>not a photo or video</source>
+        <translation>kein Foto oder Video</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unlesbar</translation>
+    </message>
+    <message>
+        <source>cut short</source>
+        <translation>abgeschnitten</translation>
+    </message>
+    <message>
+        <source>its date lies beyond what is read of a file</source>
+        <translation>das Datum liegt hinter dem, was von einer Datei gelesen wird</translation>
     </message>
 </context>
 <context>
@@ -469,7 +469,7 @@
     </message>
     <message>
         <source>Else the time of the last &amp;edit</source>
-        <translation>Sonst die Zeit der letzten &amp;Bearbeitung</translation>
+        <translation>Sonst die &amp;Bearbeitungszeit</translation>
     </message>
     <message>
         <source>Camera&apos;s time zone</source>
@@ -603,6 +603,22 @@
     <message>
         <source> s</source>
         <translation> Sek</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
     </message>
 </context>
 <context>

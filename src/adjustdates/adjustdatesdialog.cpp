@@ -5,6 +5,9 @@
 // turn of the event loop, so that keys are taken while it fills.
 #include "adjustdates/adjustdatesdialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,11 +24,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "filetime/localtime.h"
 #include "platform/core/guard.h"
 
 namespace {
@@ -35,7 +40,70 @@ namespace {
 constexpr qint64 DefaultFillSliceMs = 40;
 qint64 fillSliceMs = DefaultFillSliceMs;
 constexpr int SettleMs = 250;
+
+class TNamedComboAccessible : public QAccessibleWidget {
+public:
+    explicit TNamedComboAccessible(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view()->isVisible();
+        return state;
+    }
+    // The drop-down list, as Qt's own interface offers it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+};
+
+QAccessibleInterface* namedComboAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TNamedComboBox::staticMetaObject.className())
+        && object->isWidgetType())
+        return new TNamedComboAccessible(static_cast<TNamedComboBox*>(object));
+    return nullptr;
+}
 } // namespace
+
+TNamedComboBox::TNamedComboBox(const QString& accessibleName, QWidget* parent)
+    : QComboBox(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(namedComboAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setAccessibleName(accessibleName);
+}
 
 TDurationEdit::TDurationEdit(const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
@@ -43,23 +111,24 @@ TDurationEdit::TDurationEdit(const QString& accessibleName, QWidget* parent)
     setAccessibleName(accessibleName);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Sign = new QComboBox(this);
+    Sign = new TNamedComboBox(tr("%1: later or earlier").arg(accessibleName), this);
     Sign->addItem(QStringLiteral("+"));
     Sign->addItem(QStringLiteral("\u2212"));
-    Sign->setAccessibleName(tr("%1: later or earlier").arg(accessibleName));
     layout->addWidget(Sign);
-    const auto addField = [&](QSpinBox*& box, int highest, const QString& unit) {
-        box = new QSpinBox(this);
-        box->setRange(0, highest);
-        box->setSuffix(unit);
-        box->setAccessibleName(accessibleName + QStringLiteral(": ") + unit.trimmed());
-        layout->addWidget(box);
-        connect(box, &QSpinBox::valueChanged, this, &TDurationEdit::changed);
-    };
-    addField(Days, 36500, tr(" d"));
-    addField(Hours, 23, tr(" h"));
-    addField(Minutes, 59, tr(" min"));
-    addField(Seconds_, 59, tr(" s"));
+    // The box shows its unit short; a screen reader says it in full.
+    const auto addField
+        = [&](QSpinBox*& box, int highest, const QString& unit, const QString& unitName) {
+              box = new QSpinBox(this);
+              box->setRange(0, highest);
+              box->setSuffix(unit);
+              box->setAccessibleName(accessibleName + QStringLiteral(": ") + unitName);
+              layout->addWidget(box);
+              connect(box, &QSpinBox::valueChanged, this, &TDurationEdit::changed);
+          };
+    addField(Days, 36500, tr(" d"), tr("days"));
+    addField(Hours, 23, tr(" h"), tr("hours"));
+    addField(Minutes, 59, tr(" min"), tr("minutes"));
+    addField(Seconds_, 59, tr(" s"), tr("seconds"));
     layout->addStretch();
     connect(Sign, &QComboBox::currentIndexChanged, this, &TDurationEdit::changed);
 }
@@ -124,8 +193,10 @@ void TAdjustDatesDialog::createLayout()
 
     SourceMedia = new QRadioButton(tr("From the &photo or video"), sources);
     EditTimeBox = new QCheckBox(tr("Else the time of the last &edit"), sources);
-    ZoneBox = new QComboBox(sources);
-    ZoneBox->setAccessibleName(tr("Camera's time zone"));
+    ZoneBox = new TNamedComboBox(tr("Camera's time zone"), sources);
+    // As wide as a usual zone's name, not the longest of some six hundred.
+    ZoneBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ZoneBox->setMinimumContentsLength(16);
     ZoneBox->addItem(tr("Local time"), QByteArray());
     for (const QByteArray& zone : QTimeZone::availableTimeZoneIds())
         ZoneBox->addItem(QString::fromLatin1(zone), zone);
@@ -180,7 +251,27 @@ void TAdjustDatesDialog::createLayout()
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->hide();
     Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
-    Preview->horizontalHeader()->setStretchLastSection(true);
+    // Each time shown whole, in its widest month and with a fraction of its
+    // second; the name and the note share what is left.
+    // The style's text margin on either side, and the grid's line.
+    const int cellMargin
+        = 2 * (Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+    int timeWidth = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, 22, 58, 58 });
+        if (seconds)
+            timeWidth = qMax(timeWidth,
+                Preview->fontMetrics().horizontalAdvance(
+                    PreviewTimeText({ time_t(*seconds), 888'000'000 })));
+    }
+    QHeaderView* header = Preview->horizontalHeader();
+    header->setSectionResizeMode(TAdjustPreviewModel::NameColumn, QHeaderView::Stretch);
+    header->setStretchLastSection(true);
+    for (const int column : { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn })
+        header->resizeSection(column, timeWidth + cellMargin);
+    header->resizeSection(TAdjustPreviewModel::OriginColumn,
+        Preview->fontMetrics().horizontalAdvance(QStringLiteral("IMG_YYYYMMDD_hhmmss*"))
+            + cellMargin);
     layout->addWidget(Preview, 1);
 
     auto* footer = new QHBoxLayout;
@@ -193,7 +284,7 @@ void TAdjustDatesDialog::createLayout()
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(Buttons);
-    resize(820, 520);
+    resize(900, 540);
 
     fillTimer_.setInterval(0);
     settleTimer_.setSingleShot(true);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QList>
 #include <QTimer>
@@ -9,7 +10,6 @@
 #include "mediadate/adjustplan.h"
 
 class QCheckBox;
-class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +19,15 @@ class QSpinBox;
 class QTableView;
 class QTimeEdit;
 
+// A drop-down list that a screen reader names by its accessible name and
+// reads its shown item as its value. (Qt's own interface for a combo box
+// names it after its shown item on Linux: "+", or "Local time".)
+class TNamedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    TNamedComboBox(const QString& accessibleName, QWidget* parent = nullptr);
+};
+
 // A signed span of days, hours, minutes and seconds.
 class TDurationEdit : public QWidget {
     Q_OBJECT
@@ -27,7 +36,7 @@ public:
     qint64 Seconds() const;
     void SetSeconds(qint64 seconds);
 
-    QComboBox* Sign = nullptr;
+    TNamedComboBox* Sign = nullptr;
     QSpinBox* Days = nullptr;
     QSpinBox* Hours = nullptr;
     QSpinBox* Minutes = nullptr;
@@ -64,7 +73,7 @@ public:
     QRadioButton* SourceTwin = nullptr;
     TDurationEdit* ShiftEdit = nullptr;
     QCheckBox* EditTimeBox = nullptr;
-    QComboBox* ZoneBox = nullptr;
+    TNamedComboBox* ZoneBox = nullptr;
     QLineEdit* PatternEdit = nullptr;
     QTimeEdit* TimeWhenNoneEdit = nullptr;
     QLineEdit* TwinFolderEdit = nullptr;

@@ -31,6 +31,7 @@
 
 #include "adjustdates/adjustdatesdialog.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/core/translations.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -139,11 +140,9 @@ QImage adjustDates(const QString& folder)
     }
     TAdjustDatesDialog::SessionSettings().source = TAdjustSource::FromName;
     TAdjustDatesDialog dialog(QFile::encodeName(folder), files);
-    dialog.resize(1140, 520);
     dialog.show();
     while (!dialog.Filled())
         QCoreApplication::processEvents();
-    dialog.Preview->resizeColumnsToContents();
     QCoreApplication::processEvents();
     return dialog.grab().toImage();
 }
@@ -152,6 +151,8 @@ QImage adjustDates(const QString& folder)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // In the user's language, as the program shows it (the C locale: English).
+    InstallTranslations();
     if (argc < 2) {
         std::fprintf(stderr,
             "usage: %s out.png [folder] | --undo out.png | --adjust-dates out.png\n", argv[0]);

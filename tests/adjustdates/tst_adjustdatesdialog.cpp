@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QHeaderView>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,6 +48,8 @@ private slots:
     void previewFollowsTheSource();
     void fillsInSlicesAndSorts();
     void keepsSettingsForTheRun();
+    void namedForScreenReaders();
+    void timesShownWhole();
 
 private:
     QTemporaryDir dir_;
@@ -54,7 +60,7 @@ void TestAdjustDatesDialog::initTestCase()
 {
     QVERIFY(dir_.isValid());
     const QList<QPair<QByteArray, QByteArray>> files = {
-        { "IMG_20190101_080000.jpg", Jpeg(Exif("2018:12:31 23:00:00", {}, "+00:00").Build()) },
+        { "IMG_20190101_080000.jpg", Jpeg(Exif("2018:12:31 23:00:00", "345", "+00:00").Build()) },
         { "holiday.jpg", "words" },
         { "IMG-20190301-WA0001.jpg", "words" },
     };
@@ -169,6 +175,80 @@ void TestAdjustDatesDialog::keepsSettingsForTheRun()
     QCOMPARE(again.AddedEdit->Seconds(), qint64(-300));
     QVERIFY(again.Filled());
     QCOMPARE(again.Model->Changed(), 1);
+}
+
+// Every control the keyboard reaches says what it is in words, as a screen
+// reader reads it: not a bare unit, nor the data it holds.
+void TestAdjustDatesDialog::namedForScreenReaders()
+{
+    TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files_.mid(0, 3));
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&dialog);
+    QVERIFY(top);
+    QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Adjust Dates"));
+    QStringList names;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        // The table's own parts (its corner, headers and scroll bars) are
+        // announced as the table.
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()
+            || widget->parentWidget() == dialog.Preview || !widget->isVisibleTo(&dialog))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        static const QRegularExpression word(QStringLiteral("\\w{2}"));
+        static const QRegularExpression data(QStringLiteral("[*0-9]|^/"));
+        QVERIFY2(name.contains(word) && !name.contains(data),
+            qPrintable(QStringLiteral("%1 \"%2\"").arg(widget->metaObject()->className(), name)));
+        names << name;
+    }
+    // Four sources and their seven settings, the span of each duration by
+    // sign, days, hours, minutes and seconds, the preview, its option, OK
+    // and Cancel.
+    QCOMPARE(names.size(), 4 + 7 + 2 * 5 + 1 + 1 + 2);
+    QVERIFY(names.contains(QStringLiteral("Shift by: days")));
+    QVERIFY(names.contains(QStringLiteral("Preview")));
+    // Each one once: two boxes named alike cannot be told apart.
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+}
+
+// At the size the dialog opens with, the current and the new time of each
+// file show whole, fraction included, and the name and the note keep room.
+void TestAdjustDatesDialog::timesShownWhole()
+{
+    TAdjustSettings& session = TAdjustDatesDialog::SessionSettings();
+    session.source = TAdjustSource::FromMedia;
+    session.addedSeconds = 7;
+    TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files_.mid(0, 3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(dialog.Filled());
+    QCOMPARE(dialog.Model->Changed(), 1);
+    const QHeaderView* header = dialog.Preview->horizontalHeader();
+    // The style's text margin on either side, and the grid's line.
+    const int margin
+        = 2 * (dialog.Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+    const QAbstractItemModel* shown = dialog.Preview->model();
+    int times = 0;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        for (const int column : { TAdjustPreviewModel::NameColumn,
+                 TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn }) {
+            const QString text = shown->index(row, column).data().toString();
+            if (text.isEmpty())
+                continue;
+            times += column == TAdjustPreviewModel::NameColumn ? 0 : 1;
+            const int needed = dialog.Preview->fontMetrics().horizontalAdvance(text) + margin;
+            QVERIFY2(needed <= header->sectionSize(column),
+                qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                               .arg(text)
+                               .arg(needed)
+                               .arg(header->sectionSize(column))));
+        }
+    }
+    QCOMPARE(times, 3 + 1);
+    // The note, where a file left alone says why, is in sight.
+    QVERIFY(header->sectionViewportPosition(TAdjustPreviewModel::NoteColumn)
+            + header->sectionSize(TAdjustPreviewModel::CurrentColumn)
+        <= dialog.Preview->viewport()->width());
 }
 
 QTEST_MAIN(TestAdjustDatesDialog)

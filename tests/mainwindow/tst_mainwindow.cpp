@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -318,6 +319,43 @@ private Q_SLOTS:
         window.MnuFileUndoClick();
         for (const char* name : { "IMG_20190712_153000.jpg", "IMG-20190713-WA0001.jpg", "notes.txt" })
             QCOMPARE(timeOf(name), before);
+        Clear();
+    }
+
+    // Adjust Dates keeps its settings for the run only: the settings file
+    // the window writes at its close is the one it wrote without them.
+    void adjustDatesLeavesTheSettingsFile()
+    {
+        WindowFixture fixture;
+        fixture.MakeFile(
+            QStringLiteral("IMG_20190712_153000.jpg"), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        const auto closedSettings = [&fixture] {
+            fixture.window->close();
+            QFile file(fixture.IniPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        fixture.Open();
+        const QByteArray without = closedSettings();
+        QVERIFY(!without.isEmpty());
+
+        TAdjustDatesDialog::SessionSettings() = TAdjustSettings {};
+        TMainWindow& window = fixture.Open();
+        Enqueue([&](QDialog& dialog) {
+            auto* adjust = qobject_cast<TAdjustDatesDialog*>(&dialog);
+            QVERIFY(adjust);
+            adjust->SourceTwin->setChecked(true);
+            adjust->TwinFolderEdit->setText(QStringLiteral("/twin-folder"));
+            adjust->SourceName->setChecked(true);
+            adjust->PatternEdit->setText(QStringLiteral("IMG_YYYYMMDD_hhmmss*"));
+            adjust->AddedEdit->Minutes->setValue(7);
+            QPushButton* ok = adjust->Buttons->button(QDialogButtonBox::Ok);
+            QTRY_VERIFY(adjust->Filled() && ok->isEnabled());
+            ok->click();
+        });
+        window.MnuFileAdjustDatesClick();
+        QCOMPARE(Pending(), 0);
+        QCOMPARE(TAdjustDatesDialog::SessionSettings().twinFolder, QByteArray("/twin-folder"));
+        QCOMPARE(closedSettings(), without);
         Clear();
     }
 

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include <QXmlStreamReader>
 
 #include "about/aboutbox.h"
+#include "adjustdates/adjustdatesdialog.h"
 #include "mainwindow/logic/keyrules.h"
 #include "platform/core/translations.h"
 #include "platform/widgets/controls.h"
@@ -327,6 +329,15 @@ private slots:
         TAboutBox box;
         const QStringList aboutMisfits = captionsThatDoNotFit(box, {});
         QVERIFY2(aboutMisfits.isEmpty(), qPrintable(aboutMisfits.join(u'\n')));
+        // The Adjust Dates dialog at the size it opens with, not widened
+        // by its captions.
+        TAdjustDatesDialog adjust(QByteArray("/"), {});
+        const QSize designSize = adjust.size();
+        adjust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&adjust));
+        QCOMPARE(adjust.size(), designSize);
+        const QStringList adjustMisfits = captionsThatDoNotFit(adjust, {});
+        QVERIFY2(adjustMisfits.isEmpty(), qPrintable(adjustMisfits.join(u'\n')));
     }
 
     // The about box's words; its name, version, copyright and addresses are
@@ -387,6 +398,36 @@ private slots:
     // Within the window's controls and the menu bar, and within each menu,
     // no two captions share a letter; each letter reaches what its caption
     // names.
+    // In the Adjust Dates dialog, in the source texts and every
+    // translation, no two captions share a letter.
+    void adjustDatesLettersAreUnique_data() { captionsFitTheirControls_data(); }
+    void adjustDatesLettersAreUnique()
+    {
+        QFETCH(QString, tsFile);
+        if (tsFile.isEmpty())
+            QVERIFY(!LoadTranslations(QLocale::c()));
+        else
+            QVERIFY(LoadTranslations(QLocale(readTs(tsFile).language)));
+        TAdjustDatesDialog dialog(QByteArray("/"), {});
+        QStringList captions;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            captions << label->text();
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            captions << button->text();
+        QMap<int, QString> letters;
+        for (const QString& caption : captions) {
+            const int key = KeyRules::AcceleratorKey(caption);
+            if (key == 0)
+                continue;
+            QVERIFY2(!letters.contains(key),
+                qPrintable(letters.value(key) + QLatin1String(" / ") + caption));
+            letters.insert(key, caption);
+        }
+        // The four sources, the edit time, the zone, the time, the folder's
+        // button, the extension, the added span and the preview's option.
+        QVERIFY(letters.size() >= 11);
+    }
+
     void lettersAreUniqueAndRouted_data() { addTsRows(); }
     void lettersAreUniqueAndRouted()
     {
