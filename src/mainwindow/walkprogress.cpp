@@ -53,6 +53,7 @@ void TWalkProgress::Restart(const QString& line, int total)
 
 bool TWalkProgress::step(int done, const QString& name)
 {
+    bool showNow = false;
     if (!m_dialog) {
         m_dialog = new QProgressDialog(m_parent);
         m_dialog->setObjectName(QStringLiteral("WalkProgress"));
@@ -64,7 +65,7 @@ bool TWalkProgress::step(int done, const QString& name)
         m_dialog->setAutoClose(false);
         m_dialog->setMinimumDuration(0);
         m_dialog->setRange(0, m_total);
-        m_dialog->show();
+        showNow = true;
     }
     m_dialog->setMaximum(m_total);
     m_dialog->setValue(done);
@@ -78,6 +79,11 @@ bool TWalkProgress::step(int done, const QString& name)
                               .arg(m_total)
                               .arg(shown);
     m_dialog->setLabelText(m_stage.isEmpty() ? count : m_stage + QLatin1Char('\n') + count);
+    // Shown once it has its text and so its size: a dialog that grows while
+    // the window manager is still mapping it can be put back at the corner of
+    // the screen instead of over the window.
+    if (showNow)
+        m_dialog->show();
     QCoreApplication::processEvents();
     m_cancelled = m_dialog->wasCanceled();
     m_nextRefresh = walkingMs() + RefreshInterval.count();

@@ -3,6 +3,9 @@
 // its window has been shown, lists the folder it starts in once (folders and
 // files from the same reading), opens its settings file once and reads the
 // mount table once.
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -42,6 +45,12 @@ void TestStartUpReads::eachThingOnce()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Position]\nLeft=10\nTop=10\n[Options]\nDropDownCalendar=1\n");
     }
+    // A mount table of its own (the program inherits it): the program reads
+    // the table again whenever it changes, and the tests that run beside
+    // this one mount and unmount volumes.
+    if (::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        qInfo("no mount table of its own: a mount beside it counts as a read");
     const QString trace = dir.filePath(QStringLiteral("trace"));
     QProcess run;
     run.setWorkingDirectory(work);

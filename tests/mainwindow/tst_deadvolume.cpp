@@ -98,11 +98,40 @@ public:
         m_daemon.waitForFinished(5000);
     }
     QString MountPoint() const { return m_mountPoint; }
-    void Stop() { ::kill(pid_t(m_daemon.processId()), SIGSTOP); }
+    // Stops the daemon and waits until every thread of it has stopped: kill()
+    // only asks, and a daemon that has not yet run since would still answer
+    // the next request. False when it did not stop.
+    bool Stop()
+    {
+        const pid_t pid = Pid();
+        if (::kill(pid, SIGSTOP) != 0)
+            return false;
+        return QTest::qWaitFor([pid] { return allThreadsStopped(pid); }, 10000);
+    }
     void Wake() { ::kill(pid_t(m_daemon.processId()), SIGCONT); }
     pid_t Pid() const { return pid_t(m_daemon.processId()); }
 
 private:
+    // Every thread's state in /proc is "T" (stopped).
+    static bool allThreadsStopped(pid_t pid)
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString& thread : threads) {
+            QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // "pid (comm) state ...": the state follows the last ')'.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line[close + 2] != 'T')
+                return false;
+        }
+        return true;
+    }
+
     QString m_image;
     QString m_mountPoint;
     QProcess m_daemon;
@@ -184,7 +213,7 @@ private Q_SLOTS:
         }
         ClearShown();
 
-        volume.Stop();
+        QVERIFY2(volume.Stop(), "the daemon did not stop");
         QString details = QStringLiteral("not asked");
         TOpening plan;
         {

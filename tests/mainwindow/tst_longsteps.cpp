@@ -101,6 +101,11 @@ private Q_SLOTS:
             }
             auto* button = dialog->findChild<QAbstractButton*>();
             QVERIFY(button);
+            // Clicked where the user sees it: once the window manager has
+            // framed and placed the dialog and Qt knows where it is.
+            const QString fault = Desktop::NotOverWindow(*dialog, window);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QVERIFY(QTest::qWaitFor([dialog] { return Desktop::Settled(*dialog); }, 10000));
             clicked = Desktop::Click(button, button->rect().center());
         });
         watch.start();
@@ -136,5 +141,5 @@ private:
     QTemporaryDir m_many;
 };
 
-QTEST_MAIN(TestLongSteps)
+STAMPKIN_DESKTOP_TEST_MAIN(TestLongSteps)
 #include "tst_longsteps.moc"

@@ -291,8 +291,29 @@ inline QString NotOverWindow(const QWidget& dialog, const QWidget& window)
         10000);
     if (!active)
         return QStringLiteral("not the window manager's active window");
-    if (!OuterBounds(dialog).intersects(OuterBounds(window)))
-        return QStringLiteral("not over the window");
+    // The window manager frames and places the dialog after it maps it: the
+    // wait is for that, the bounds compared once both are framed.
+    QRect dialogBounds, windowBounds;
+    const bool over = QTest::qWaitFor(
+        [&] {
+            dialogBounds = OuterBounds(dialog);
+            windowBounds = OuterBounds(window);
+            return !dialogBounds.isNull() && !windowBounds.isNull()
+                && dialogBounds.intersects(windowBounds);
+        },
+        10000);
+    if (!over) {
+        auto text = [](const QRect& r) {
+            return r.isNull() ? QStringLiteral("not framed")
+                              : QStringLiteral("%1x%2+%3+%4")
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(r.x())
+                                    .arg(r.y());
+        };
+        return QStringLiteral("not over the window (the dialog at %1, the window at %2)")
+            .arg(text(dialogBounds), text(windowBounds));
+    }
     return {};
 }
 
@@ -309,7 +330,8 @@ inline QImage ScreenPicture()
 }
 
 // Shows the window and waits until the window system has activated it (and,
-// on X11, the window manager has framed it).
+// on X11, the window manager has framed and placed it and Qt knows where:
+// a dialog the window opens is centred on what Qt knows of it).
 inline bool ShowActive(QWidget& window)
 {
     window.activateWindow();
@@ -319,7 +341,7 @@ inline bool ShowActive(QWidget& window)
         return QTest::qWaitForWindowExposed(&window, 10000)
             && QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 10000);
     return QTest::qWaitForWindowActive(&window, 10000)
-        && QTest::qWaitFor([&window] { return !OuterBounds(window).isNull(); }, 10000);
+        && QTest::qWaitFor([&window] { return Settled(window); }, 10000);
 }
 
 } // namespace Desktop
