@@ -88,6 +88,8 @@ TExtremeFile FindExtremeFile(
             reads.push_back({ i, status.st_mtim });
     }
 
+    // What follows works on what was read: no call on the volume.
+    volume.SetAway(true);
     TExtremeFile found;
     quint32 best = 0;
     // Files of one second share their local date: the same answer again.

@@ -147,6 +147,9 @@ TFolderListing readListing(const QByteArray& folder, const QString& mask, Listin
                 volume.OnCallerThread(onManyNames);
         }
     }
+    // Sorting is the processor's work, not the volume's: a million names
+    // sorted on a slow machine are no silence of the volume.
+    volume.SetAway(true);
     listing.files = fileNames.Take();
     listing.subfolders = folderNames.Take();
     return listing;
