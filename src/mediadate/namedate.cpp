@@ -17,8 +17,8 @@ using TKind = TNamePattern::TToken::TKind;
 constexpr int MaxTokens = MaxNamePatternLength;
 constexpr int FieldCount = 7;
 
-struct TFieldSpec {
-    const char* placeholder;
+struct TPlaceholder {
+    const char* text;
     TField field;
     int width;
     int lowest;
@@ -26,7 +26,7 @@ struct TFieldSpec {
 };
 
 // Longest placeholders first, so that "fff" is not read as something shorter.
-constexpr std::array<TFieldSpec, FieldCount> FieldSpecs = { {
+constexpr std::array<TPlaceholder, FieldCount> Placeholders = { {
     { "YYYY", TField::Year, 4, 1900, 9999 },
     { "fff", TField::Millisecond, 3, 0, 999 },
     { "MM", TField::Month, 2, 1, 12 },
@@ -36,11 +36,11 @@ constexpr std::array<TFieldSpec, FieldCount> FieldSpecs = { {
     { "ss", TField::Second, 2, 0, 59 },
 } };
 
-const TFieldSpec& specOf(TField field)
+const TPlaceholder& placeholderOf(TField field)
 {
-    for (const TFieldSpec& spec : FieldSpecs) {
-        if (spec.field == field)
-            return spec;
+    for (const TPlaceholder& entry : Placeholders) {
+        if (entry.field == field)
+            return entry;
     }
     Q_UNREACHABLE();
 }
@@ -74,19 +74,19 @@ struct TMatch {
                 matched = From(token + 1, end);
             break;
         case TKind::Field: {
-            const TFieldSpec& spec = specOf(t.field);
-            if (name.size() - at < spec.width)
+            const TPlaceholder& entry = placeholderOf(t.field);
+            if (name.size() - at < entry.width)
                 break;
             int value = 0;
             bool digits = true;
-            for (int i = 0; i < spec.width && digits; ++i) {
+            for (int i = 0; i < entry.width && digits; ++i) {
                 const char16_t c = name[at + i].unicode();
                 digits = c >= u'0' && c <= u'9';
                 value = value * 10 + (c - u'0');
             }
-            if (digits && value >= spec.lowest && value <= spec.highest) {
+            if (digits && value >= entry.lowest && value <= entry.highest) {
                 values[size_t(t.field)] = value;
-                matched = From(token + 1, at + spec.width);
+                matched = From(token + 1, at + entry.width);
             }
             break;
         }
@@ -116,12 +116,12 @@ std::optional<TNamePattern> TNamePattern::Parse(QStringView text, QString* error
     for (qsizetype at = 0; at < text.size();) {
         TToken token;
         bool isField = false;
-        for (const TFieldSpec& spec : FieldSpecs) {
-            const QLatin1StringView placeholder(spec.placeholder);
+        for (const TPlaceholder& entry : Placeholders) {
+            const QLatin1StringView placeholder(entry.text);
             if (text.sliced(at).startsWith(placeholder, Qt::CaseSensitive)) {
                 token.kind = TToken::TKind::Field;
-                token.field = spec.field;
-                ++seen[size_t(spec.field)];
+                token.field = entry.field;
+                ++seen[size_t(entry.field)];
                 at += placeholder.size();
                 isField = true;
                 break;
