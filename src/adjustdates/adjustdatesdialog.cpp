@@ -6,7 +6,6 @@
 #include "adjustdates/adjustdatesdialog.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +31,7 @@
 
 #include "filetime/localtime.h"
 #include "platform/core/guard.h"
+#include "platform/widgets/comboaccessible.h"
 
 namespace {
 // The time planned per turn of the event loop: short enough for keys to be
@@ -41,55 +41,11 @@ constexpr qint64 DefaultFillSliceMs = 40;
 qint64 fillSliceMs = DefaultFillSliceMs;
 constexpr int SettleMs = 250;
 
-class TNamedComboAccessible : public QAccessibleWidget {
-public:
-    explicit TNamedComboAccessible(QComboBox* box)
-        : QAccessibleWidget(box, QAccessible::ComboBox)
-    {
-        addControllingSignal(QStringLiteral("activated(int)"));
-    }
-    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return box()->currentText();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.expandable = true;
-        state.expanded = box()->view()->isVisible();
-        return state;
-    }
-    // The drop-down list, as Qt's own interface offers it.
-    int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && child->object() == box()->view() ? 0 : -1;
-    }
-    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
-    void doAction(const QString& action) override
-    {
-        if (action != showMenuAction() && action != pressAction())
-            return;
-        if (box()->view()->isVisible())
-            box()->hidePopup();
-        else
-            box()->showPopup();
-    }
-};
-
 QAccessibleInterface* namedComboAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String(TNamedComboBox::staticMetaObject.className())
         && object->isWidgetType())
-        return new TNamedComboAccessible(static_cast<TNamedComboBox*>(object));
+        return new TComboBoxAccessible(static_cast<TNamedComboBox*>(object));
     return nullptr;
 }
 } // namespace

@@ -8,13 +8,13 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QSocketNotifier>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/filenames.h"
 #include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
+#include "platform/widgets/comboaccessible.h"
 #include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/filepictures.h"
 
@@ -26,63 +26,11 @@ QString entryText(const TVolume& volume)
         text += QStringLiteral("  [") + volume.label.toUpper() + QLatin1Char(']');
     return text;
 }
-// The box as assistive tools see it: named for what it is ("Drive"), its
-// value the volume shown. Qt's own combo box interface names a box after its
-// current text on Linux, so that a screen reader would only hear "/".
-class TDriveAccessible : public QAccessibleWidget {
-public:
-    explicit TDriveAccessible(TDriveComboBox* box)
-        : QAccessibleWidget(box, QAccessible::ComboBox)
-    {
-        addControllingSignal(QStringLiteral("activated(int)"));
-    }
-
-    // As QComboBox: the drive box's own showPopup refreshes the list first.
-    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return box()->currentText();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.expandable = true;
-        state.expanded = box()->view()->isVisible();
-        return state;
-    }
-
-    // The drop-down list, as Qt's own interface offers it.
-    int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && child->object() == box()->view() ? 0 : -1;
-    }
-
-    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
-    void doAction(const QString& action) override
-    {
-        if (action == showMenuAction() || action == pressAction()) {
-            if (box()->view()->isVisible())
-                box()->hidePopup();
-            else
-                box()->showPopup();
-        }
-    }
-};
-
 QAccessibleInterface* driveAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String(TDriveComboBox::staticMetaObject.className())
         && object->isWidgetType())
-        return new TDriveAccessible(static_cast<TDriveComboBox*>(object));
+        return new TComboBoxAccessible(static_cast<TDriveComboBox*>(object));
     return nullptr;
 }
 } // namespace
