@@ -232,7 +232,7 @@ private Q_SLOTS:
             } else if (action == u"details") {
                 window.GrpSetTo->SetItemIndex(smSpecified);
                 Enqueue([&details](QDialog& dialog) {
-                    details = static_cast<QMessageBox&>(dialog).detailedText();
+                    details = Details(dialog);
                     ClickButton(QStringLiteral("Cancel"))(dialog);
                 });
                 window.BtnChange->click();

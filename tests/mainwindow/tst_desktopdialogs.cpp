@@ -43,7 +43,7 @@ Answer overWindowThenKeys(const QWidget& window, const QString& keys, Answered& 
     return [&window, keys, &answered](QDialog& dialog) {
         answered.shown = true;
         if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-            answered.details = box->detailedText();
+            answered.details = Details(*box);
         answered.fault = Desktop::NotOverWindow(dialog, window);
         if (answered.fault.isEmpty() && !Desktop::Key(keys))
             answered.fault = QStringLiteral("the keys could not be sent");

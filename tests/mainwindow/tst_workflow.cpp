@@ -245,7 +245,7 @@ private Q_SLOTS:
         QString details;
         Enqueue([&](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-                details = box->detailedText();
+                details = Details(*box);
             dialog.close();
         });
         window.MnuFileChangeClick();
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QString details;
         Enqueue([&](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-                details = box->detailedText();
+                details = Details(*box);
             ClickButton(QStringLiteral("OK"))(dialog);
         });
         window.MnuFileChangeClick();
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QStringList lines;
         Enqueue([&](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-                lines = box->detailedText().split(QLatin1Char('\n'));
+                lines = Details(*box).split(QLatin1Char('\n'));
             dialog.close();
         });
         window.MnuFileChangeClick();

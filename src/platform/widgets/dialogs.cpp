@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -89,6 +91,39 @@ QMessageBox::Icon dialogIcon(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// The lines of a box's details, one a file, wide enough to read a name with
+// both times. Qt's own rich text edit lays out every line as soon as it has
+// its text, shown or not: a thousand lines cost milliseconds before the
+// question comes up. A plain text edit lays out only the lines in view, and
+// it takes its text as the details are first shown.
+class TDetailLines : public QPlainTextEdit {
+public:
+    TDetailLines(const QString& lines, QWidget* parent)
+        : QPlainTextEdit(parent)
+        , m_lines(lines)
+    {
+        setObjectName(QStringLiteral("DetailLines"));
+        setReadOnly(true);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setMinimumWidth(fontMetrics().averageCharWidth() * 64);
+    }
+    const QString& Lines() const { return m_lines; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (!m_filled) {
+            m_filled = true;
+            setPlainText(m_lines);
+        }
+        QPlainTextEdit::showEvent(event);
+    }
+
+private:
+    QString m_lines;
+    bool m_filled = false;
+};
+
 // QMessageBox answers both Escape and a closed window with its escape button;
 // the design lets the two differ (an error box where Escape goes on but
 // closing it stops), so Escape is routed here.
@@ -105,6 +140,23 @@ public:
         m_resizable = true;
         setSizeGripEnabled(true);
     }
+
+    // The box's own details area and its Show/Hide button, with the lines
+    // in place of its text edit.
+    void SetDetails(const QString& details)
+    {
+        setDetailedText(QStringLiteral(" "));
+        auto* rich = findChild<QTextEdit*>();
+        QLayout* area = rich && rich->parentWidget() ? rich->parentWidget()->layout() : nullptr;
+        if (!area) {
+            setDetailedText(details);
+            return;
+        }
+        m_lines = new TDetailLines(details, rich->parentWidget());
+        delete area->replaceWidget(rich, m_lines);
+        rich->hide();
+    }
+    QString Details() const { return m_lines ? m_lines->Lines() : detailedText(); }
 
 protected:
     bool event(QEvent* event) override
@@ -151,10 +203,11 @@ private:
             return;
         setMinimumSize(size());
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (auto* lines = findChild<QTextEdit*>())
-            lines->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (m_lines)
+            m_lines->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 
+    TDetailLines* m_lines = nullptr;
     bool m_resizable = false;
     bool m_detailsButtonWatched = false;
 };
@@ -199,15 +252,7 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type,
         QMessageBox::NoButton, TApplication::DialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!details.isEmpty()) {
-        // One line a file, wide enough to read a name with both times. The
-        // wrap mode is set while the text edit is still empty: set after the
-        // text, it lays out every line a second time.
-        box.setDetailedText(QStringLiteral(" "));
-        if (auto* lines = box.findChild<QTextEdit*>()) {
-            lines->setLineWrapMode(QTextEdit::NoWrap);
-            lines->setMinimumWidth(lines->fontMetrics().averageCharWidth() * 64);
-        }
-        box.setDetailedText(details);
+        box.SetDetails(details);
         box.SetResizable();
     }
     QAbstractButton* closeButton = nullptr;
@@ -338,6 +383,15 @@ int UnansweredCount()
 QStringList ShownMessages()
 {
     return hooks().shown;
+}
+
+QString Details(const QDialog& dialog)
+{
+    if (const auto* box = dynamic_cast<const TMessageBox*>(&dialog))
+        return box->Details();
+    if (const auto* box = qobject_cast<const QMessageBox*>(&dialog))
+        return box->detailedText();
+    return QString();
 }
 
 Answer ClickButton(const QString& caption)

@@ -66,6 +66,9 @@ void SetCloseUnanswered(bool close);
 int UnansweredCount();
 // Title and text ("title: text") of every message dialog shown since Clear().
 QStringList ShownMessages();
+// The details of a message box (its "Show Details..." text) as they are
+// shown, whether shown yet or not; empty for a box without them.
+QString Details(const QDialog& dialog);
 // Answers for message boxes: clicks the button with this caption.
 Answer ClickButton(const QString& caption);
 Answer PressKey(int key);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/widgets/dialogs.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
                     button->click();
             }
             QCoreApplication::processEvents();
-            auto* lines = dialog.findChild<QTextEdit*>();
+            auto* lines = dialog.findChild<QPlainTextEdit*>();
             shown = dialog.size();
             linesShown = lines ? lines->height() : 0;
             dialog.resize(shown + QSize(300, 300));
@@ -108,6 +109,51 @@ private Q_SLOTS:
         QCOMPARE(enlarged, shown + QSize(300, 300));
         QVERIFY2(linesEnlarged >= linesShown + 200,
             qPrintable(QStringLiteral("%1 -> %2").arg(linesShown).arg(linesEnlarged)));
+    }
+
+    // A long list of details: every line there in order once shown, and the
+    // box, its details open, still within the screen.
+    void detailsShowEveryLineWithinTheScreen()
+    {
+        QStringList given;
+        for (int i = 0; i < 1000; ++i)
+            given.append(QStringLiteral("f%1.txt: 13.03.2011 08:53:20,000000000 -> %2")
+                             .arg(i, 5, 10, QLatin1Char('0'))
+                             .arg(QString(i % 7 * 9, QLatin1Char('x'))));
+        given.append(QStringLiteral("and 17 more files"));
+        const QString details = given.join(QLatin1Char('\n'));
+        QString before;
+        QString shownText;
+        bool linesVisible = false;
+        QRect box;
+        QRect screen;
+        Enqueue([&](QDialog& dialog) {
+            before = Details(dialog);
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                if (button->text().startsWith(QStringLiteral("Show Details")))
+                    button->click();
+            }
+            QCoreApplication::processEvents();
+            if (auto* lines = dialog.findChild<QPlainTextEdit*>()) {
+                linesVisible = lines->isVisible();
+                shownText = lines->toPlainText();
+            }
+            box = dialog.frameGeometry();
+            screen = dialog.screen()->availableGeometry();
+            PressKey(Qt::Key_Escape)(dialog);
+        });
+        QVERIFY(!Confirm(QStringLiteral("Change?"), details));
+        QCOMPARE(before, details);
+        QVERIFY(linesVisible);
+        QCOMPARE(shownText.split(QLatin1Char('\n')), given);
+        QVERIFY2(screen.contains(box),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height())
+                           .arg(screen.width())
+                           .arg(screen.height())));
     }
 
     // Title, icon, buttons, and a lone carriage return shown as a line break.
