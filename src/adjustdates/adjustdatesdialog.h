@@ -87,8 +87,13 @@ public:
     TAdjustPreviewModel* Model = nullptr;
     TAdjustPreviewFilter* Filter = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void createLayout();
+    void fitColumns();
+    QSize defaultSize() const;
     void connectHandlers();
     void showSettings(const TAdjustSettings& settings);
     void SettingsChange();

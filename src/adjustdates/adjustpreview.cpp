@@ -2,24 +2,42 @@
 #include "adjustdates/adjustpreview.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QtMath>
 
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 
 QString PreviewTimeText(const struct timespec& time)
 {
-    const std::optional<TDateTime> local = LocalDateTimeOf(time.tv_sec, time.tv_nsec);
+    const std::optional<TDateTime> local = LocalDateTimeOf(time.tv_sec, 0);
     if (!local)
         return QString();
-    QString text = DateToText(*local) + QLatin1Char(' ') + TimeToText(*local);
-    if (time.tv_nsec != 0) {
-        // The fraction without its trailing zeros.
-        QString fraction = QString::number(time.tv_nsec).rightJustified(9, QLatin1Char('0'));
-        while (fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
-        text += QLocale::system().decimalPoint() + fraction;
+    // The fraction right after the seconds, before any AM or PM.
+    return DateToText(*local) + QLatin1Char(' ') + ExactTimeToText(time);
+}
+
+int WidestPreviewTimeWidth(const QFont& font)
+{
+    // Every date of a month's 28th, at 10 and 22 o'clock (either half of a
+    // twelve-hour day), with a fraction of nine digits: the widest digit of
+    // the font nine times over, whichever it is. Summed unrounded, as the
+    // text is laid out.
+    const QFontMetricsF metrics(font);
+    qreal widestDigit = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widestDigit = qMax(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    qreal widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int hour : { 10, 22 }) {
+            const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, hour, 58, 58 });
+            if (seconds)
+                widest = qMax(widest,
+                    metrics.horizontalAdvance(PreviewTimeText({ time_t(*seconds), 0 })));
+        }
     }
-    return text;
+    return qCeil(
+        widest + metrics.horizontalAdvance(QLocale::system().decimalPoint()) + 9 * widestDigit);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 
+class QFont;
+
 #include "mediadate/adjustplan.h"
 
 // The preview of a plan: one row per considered file with its name, its time
@@ -51,3 +53,6 @@ private:
 // A time as the preview shows it: the local date and time with the
 // fraction of its second.
 QString PreviewTimeText(const struct timespec& time);
+// The room, in the given font, that the widest text of PreviewTimeText
+// takes: any date, any time of day, any fraction of a second.
+int WidestPreviewTimeWidth(const QFont& font);
