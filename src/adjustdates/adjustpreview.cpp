@@ -8,13 +8,13 @@
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 
-QString PreviewTimeText(const struct timespec& time)
+QString PreviewTimeText(const struct timespec& time, const QLocale& locale)
 {
     const std::optional<TDateTime> local = LocalDateTimeOf(time.tv_sec, 0);
     if (!local)
         return QString();
     // The fraction right after the seconds, before any AM or PM.
-    return DateToText(*local) + QLatin1Char(' ') + ExactTimeToText(time);
+    return DateToText(*local, locale) + QLatin1Char(' ') + ExactTimeToText(time, locale);
 }
 
 int WidestPreviewTimeWidth(const QFont& font)

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QLocale>
 #include <QSortFilterProxyModel>
 
 class QFont;
@@ -51,8 +52,8 @@ private:
 };
 
 // A time as the preview shows it: the local date and time with the
-// fraction of its second.
-QString PreviewTimeText(const struct timespec& time);
+// fraction of its second right after the seconds.
+QString PreviewTimeText(const struct timespec& time, const QLocale& locale = QLocale::system());
 // The room, in the given font, that the widest text of PreviewTimeText
 // takes: any date, any time of day, any fraction of a second.
 int WidestPreviewTimeWidth(const QFont& font);
