@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -231,21 +232,36 @@ void TAdjustDatesDialog::createLayout()
 }
 
 // Each time shown whole, in its widest month and with all nine digits of
-// a fraction of its second; the name and the note share what is left. Done
-// again when the font or the style changes.
+// a fraction of its second, and the usual name pattern as the origin; the
+// name and the note share what is left. Done again when the font or the
+// style changes.
 void TAdjustDatesDialog::fitColumns()
 {
-    const QFontMetrics metrics = Preview->fontMetrics();
-    Preview->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
-    // The style's text margin on either side, and the grid's line.
-    const int cellMargin
-        = 2 * (Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+    Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
     QHeaderView* header = Preview->horizontalHeader();
-    const int timeWidth = WidestPreviewTimeWidth(Preview->font()) + cellMargin;
+    const int timeWidth = cellWidth(WidestPreviewTimeText(Preview->font()));
     for (const int column : { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn })
         header->resizeSection(column, qMax(timeWidth, header->sectionSizeHint(column)));
-    header->resizeSection(TAdjustPreviewModel::OriginColumn,
-        metrics.horizontalAdvance(QStringLiteral("IMG_YYYYMMDD_hhmmss*")) + cellMargin);
+    header->resizeSection(
+        TAdjustPreviewModel::OriginColumn, cellWidth(QStringLiteral("IMG_YYYYMMDD_hhmmss*")));
+}
+
+// The width of a cell of the preview that shows the text whole, as the
+// view's own items ask the style for it, with the grid's line.
+int TAdjustDatesDialog::cellWidth(const QString& text) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(Preview);
+    option.font = Preview->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.rect = QRect();
+    return Preview->style()
+               ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), Preview)
+               .width()
+        + (Preview->showGrid() ? 1 : 0);
 }
 
 // Wide enough for the times, the origin, and a name and a note as wide as

@@ -93,6 +93,7 @@ protected:
 private:
     void createLayout();
     void fitColumns();
+    int cellWidth(const QString& text) const;
     QSize defaultSize() const;
     void connectHandlers();
     void showSettings(const TAdjustSettings& settings);

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QtMath>
 
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
@@ -17,27 +16,33 @@ QString PreviewTimeText(const struct timespec& time, const QLocale& locale)
     return DateToText(*local, locale) + QLatin1Char(' ') + ExactTimeToText(time, locale);
 }
 
-int WidestPreviewTimeWidth(const QFont& font)
+QString WidestPreviewTimeText(const QFont& font)
 {
-    // Every date of a month's 28th, at 10 and 22 o'clock (either half of a
-    // twelve-hour day), with a fraction of nine digits: the widest digit of
-    // the font nine times over, whichever it is. Summed unrounded, as the
-    // text is laid out.
+    // Every month's 28th, at 10 and 22 o'clock (either half of a
+    // twelve-hour day), with a fraction of nine digits, each the widest
+    // digit of the font. Measured unrounded, as the text is laid out.
     const QFontMetricsF metrics(font);
-    qreal widestDigit = 0;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        widestDigit = qMax(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
-    qreal widest = 0;
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    const QString ones(9, u'1');
+    QString widest;
+    qreal widestWidth = -1;
     for (int month = 1; month <= 12; ++month) {
         for (const int hour : { 10, 22 }) {
             const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, hour, 58, 58 });
-            if (seconds)
-                widest = qMax(widest,
-                    metrics.horizontalAdvance(PreviewTimeText({ time_t(*seconds), 0 })));
+            if (!seconds)
+                continue;
+            QString text = PreviewTimeText({ time_t(*seconds), 111'111'111 });
+            text.replace(ones, QString(9, widestDigit));
+            if (const qreal width = metrics.horizontalAdvance(text); width > widestWidth) {
+                widest = text;
+                widestWidth = width;
+            }
         }
     }
-    return qCeil(
-        widest + metrics.horizontalAdvance(QLocale::system().decimalPoint()) + 9 * widestDigit);
+    return widest;
 }
 
 namespace {

@@ -54,6 +54,6 @@ private:
 // A time as the preview shows it: the local date and time with the
 // fraction of its second right after the seconds.
 QString PreviewTimeText(const struct timespec& time, const QLocale& locale = QLocale::system());
-// The room, in the given font, that the widest text of PreviewTimeText
-// takes: any date, any time of day, any fraction of a second.
-int WidestPreviewTimeWidth(const QFont& font);
+// A text as wide, in the given font, as the widest that PreviewTimeText
+// gives: any date, any time of day, any fraction of a second.
+QString WidestPreviewTimeText(const QFont& font);
