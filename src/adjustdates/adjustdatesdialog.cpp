@@ -265,7 +265,7 @@ int TAdjustDatesDialog::cellWidth(const QString& text) const
 }
 
 // Wide enough for the times, the origin, and a name and a note as wide as
-// the origin (a camera's usual name), within the screen.
+// the origin (a camera's usual name).
 QSize TAdjustDatesDialog::defaultSize() const
 {
     const QHeaderView* header = Preview->horizontalHeader();
@@ -278,10 +278,9 @@ QSize TAdjustDatesDialog::defaultSize() const
     const QMargins margins = layout()->contentsMargins();
     const int width = columns + Preview->verticalScrollBar()->sizeHint().width()
         + 2 * Preview->frameWidth() + margins.left() + margins.right();
-    QSize size(qMax(width, 900), 540);
-    if (const QScreen* shown = screen())
-        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
-    return size;
+    // Wider than 900 only as far as the screen has room.
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : width;
+    return QSize(qMax(900, qMin(width, room)), 540);
 }
 
 void TAdjustDatesDialog::changeEvent(QEvent* event)
