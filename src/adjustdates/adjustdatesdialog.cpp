@@ -257,7 +257,6 @@ int TAdjustDatesDialog::cellWidth(const QString& text) const
     option.features = QStyleOptionViewItem::HasDisplay;
     option.text = text;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.rect = QRect();
     return Preview->style()
                ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), Preview)
                .width()

@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QSortFilterProxyModel>
 
-class QFont;
-
 #include "mediadate/adjustplan.h"
+
+class QFont;
 
 // The preview of a plan: one row per considered file with its name, its time
 // now, the new time, where that came from and a note. Rows are appended as

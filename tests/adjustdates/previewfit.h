@@ -25,8 +25,8 @@ inline QString CutInPreview(const TAdjustDatesDialog& dialog,
     if (dialog.Preview->model()->rowCount() == 0)
         return QStringLiteral("no rows shown");
     for (const int column : columns) {
-        const QString title = dialog.Model->headerData(column, Qt::Horizontal, Qt::DisplayRole)
-                                  .toString();
+        const QString title
+            = dialog.Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         const int width = header->sectionSize(column);
         if (const int needed = view->sizeHintForColumn(column); needed > width)
             return QStringLiteral("\"%1\": its texts need %2 pixels, the column has %3")

@@ -231,8 +231,8 @@ void TestAdjustDatesDialog::timesShownWhole()
     QCOMPARE(dialog.Model->Changed(), 2);
     QCOMPARE(dialog.Preview->model()->index(0, TAdjustPreviewModel::CurrentColumn).data(),
         QStringLiteral("27 Dec 2018 22:58:38.123456789"));
-    const QList<int> columns = { TAdjustPreviewModel::CurrentColumn,
-        TAdjustPreviewModel::NewColumn, TAdjustPreviewModel::OriginColumn };
+    const QList<int> columns = { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn,
+        TAdjustPreviewModel::OriginColumn };
     QString cut = CutInPreview(dialog, columns);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
