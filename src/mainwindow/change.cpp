@@ -58,24 +58,28 @@ void TMainWindow::changeConsideredFiles(int selectedCount)
     // One folder for the whole walk, checked to be the one listed; the names
     // are opened relative to it.
     const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
+    // Without a selection every listed name, shared with the list rather
+    // than copied one by one.
     const int count = FileListBox->Count();
     QList<int> considered;
     QList<QByteArray> names;
+    considered.reserve(selectedCount == 0 ? count : selectedCount);
     for (int i = 0; i < count; ++i) {
         if (selectedCount == 0 || FileListBox->Selected(i)) {
             considered.append(i);
-            names.append(FileListBox->Item(i));
+            if (selectedCount > 0)
+                names.append(FileListBox->Item(i));
         }
     }
-    const TChangePlan plan
-        = SameInstantPlan(FileListBox->Directory(), folder.Descriptor(), names, time);
+    TChangePlan plan = SameInstantPlan(FileListBox->Directory(), folder.Descriptor(),
+        selectedCount == 0 ? FileListBox->Names() : names, time);
     names.clear();
 
-    runChangePlan(plan, considered, tr("Change Date/Time"), cursor);
+    runChangePlan(std::move(plan), considered, tr("Change Date/Time"), cursor);
 }
 
-TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<int>& considered,
-    const QString& title, TWaitCursor& cursor)
+TChangeReport TMainWindow::runChangePlan(
+    TChangePlan plan, const QList<int>& considered, const QString& title, TWaitCursor& cursor)
 {
     TWalkProgress progress(title, int(considered.size()), this);
     // The journal's look at every file comes first, under a line of its own.
@@ -104,8 +108,8 @@ TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<in
     };
 
     // The walk runs on a thread of its own under the volume's time limit
-    // (volumework.h), owning its copy of the plan and of the folder's
-    // descriptor; its questions come here, and its progress is read here.
+    // (volumework.h), owning the plan and a copy of the folder's descriptor;
+    // its questions come here, and its progress is read here.
     const auto walk = std::make_shared<TWalkState>();
     TWalkStage shownStage = TWalkStage::Preparing;
     walk->windowStep = [&](TWalkStage stage, int done, int index) {
@@ -115,8 +119,9 @@ TChangeReport TMainWindow::runChangePlan(const TChangePlan& plan, const QList<in
         }
         return progress.Step(done, [&] { return nameOf(index); });
     };
-    auto owned = std::make_shared<TChangePlan>(plan);
-    owned->folderFd = ::fcntl(plan.folderFd, F_DUPFD_CLOEXEC, 0);
+    const int folderFd = plan.folderFd;
+    auto owned = std::make_shared<TChangePlan>(std::move(plan));
+    owned->folderFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (owned->folderFd < 0)
         RaiseInOutError(errno);
     const auto report = std::make_shared<TChangeReport>();

@@ -114,7 +114,8 @@ QString TMainWindow::changeDetails(int selectedCount) const
     }
     // Files of one folder often share their times: each is worded once.
     QHash<TInstantKey, QString> worded;
-    QStringList lines;
+    const ChangeWords::TDetailWords words;
+    QString lines;
     for (qsizetype k = 0; k < shown.size(); ++k) {
         const int i = shown[k];
         const std::optional<TFileTime>& held = times[k];
@@ -129,11 +130,15 @@ QString TMainWindow::changeDetails(int selectedCount) const
         // The walk sets exactly the written instant: a file that holds it
         // to the nanosecond keeps its time, and only such a file.
         const bool unchanged = held && written && SameTime(held->instant, *written);
-        lines.append(unchanged
-                ? ChangeWords::UnchangedLine(FileListBox->ItemText(i), current)
-                : ChangeWords::DetailLine(FileListBox->ItemText(i), current, targetText));
+        if (k > 0)
+            lines += QLatin1Char('\n');
+        lines += unchanged ? words.UnchangedLine(FileListBox->ItemText(i), current)
+                           : words.Line(FileListBox->ItemText(i), current, targetText);
     }
-    if (more > 0)
-        lines.append(ChangeWords::MoreFilesLine(more));
-    return lines.join(QLatin1Char('\n'));
+    if (more > 0) {
+        if (!lines.isEmpty())
+            lines += QLatin1Char('\n');
+        lines += ChangeWords::MoreFilesLine(more);
+    }
+    return lines;
 }

@@ -249,7 +249,7 @@ private:
     // Walks a plan over the listed files at `considered` (the plan's files,
     // in order) with the progress, the journal's question and each
     // failure's box.
-    TChangeReport runChangePlan(const TChangePlan& plan, const QList<int>& considered,
+    TChangeReport runChangePlan(TChangePlan plan, const QList<int>& considered,
         const QString& title, TWaitCursor& cursor);
     void createLayout();
     void nameControls();

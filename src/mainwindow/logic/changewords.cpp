@@ -38,14 +38,20 @@ QString TwoSecondNote(const QString& writtenTime)
         .arg(writtenTime);
 }
 
-QString DetailLine(const QString& name, const QString& current, const QString& target)
+TDetailWords::TDetailWords()
+    : m_line(QCoreApplication::translate("ChangeWords", "%1: %2 -> %3"))
+    , m_unchangedLine(QCoreApplication::translate("ChangeWords", "%1: %2 (no change)"))
 {
-    return QCoreApplication::translate("ChangeWords", "%1: %2 -> %3").arg(name, current, target);
 }
 
-QString UnchangedLine(const QString& name, const QString& current)
+QString TDetailWords::Line(const QString& name, const QString& current, const QString& target) const
 {
-    return QCoreApplication::translate("ChangeWords", "%1: %2 (no change)").arg(name, current);
+    return m_line.arg(name, current, target);
+}
+
+QString TDetailWords::UnchangedLine(const QString& name, const QString& current) const
+{
+    return m_unchangedLine.arg(name, current);
 }
 
 QString MoreFilesLine(int more)

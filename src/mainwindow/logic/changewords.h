@@ -24,8 +24,18 @@ QString TwoSecondNote(const QString& writtenTime);
 
 // One line of the details a file: its name, its time now (as the file holds
 // it) and the time it gets; "(no change)" for a file the walk leaves as it is.
-QString DetailLine(const QString& name, const QString& current, const QString& target);
-QString UnchangedLine(const QString& name, const QString& current);
+// A question has up to a thousand of them: their patterns are translated
+// once for all.
+class TDetailWords {
+public:
+    TDetailWords();
+    QString Line(const QString& name, const QString& current, const QString& target) const;
+    QString UnchangedLine(const QString& name, const QString& current) const;
+
+private:
+    QString m_line;
+    QString m_unchangedLine;
+};
 QString MoreFilesLine(int more);
 // A file whose time cannot be read now.
 QString NoDate();
