@@ -30,7 +30,6 @@ TJournal sampleJournal()
     quint8 state = 0;
     for (const QByteArray& name : names) {
         TJournalEntry entry;
-        entry.name = name;
         entry.device = 0xfd01;
         entry.inode = 0xffffffffffffff00ull + state;
         entry.type = quint8(S_IFREG >> 12);
@@ -38,7 +37,7 @@ TJournal sampleJournal()
         entry.formerTime = TimeOf(-86400 * 3650 + state, 999999999); // before 1970
         entry.writtenTime = TimeOf(4102444800LL, 0); // 2100
         entry.state = TJournalState(state++);
-        journal.entries.append(entry);
+        journal.Append(entry, name);
     }
     return journal;
 }
@@ -51,7 +50,7 @@ bool sameEntries(const TJournal& a, const TJournal& b)
     for (int i = 0; i < a.entries.size(); ++i) {
         const TJournalEntry& x = a.entries[i];
         const TJournalEntry& y = b.entries[i];
-        if (x.name != y.name || x.device != y.device || x.inode != y.inode || x.type != y.type
+        if (a.NameOf(i) != b.NameOf(i) || x.device != y.device || x.inode != y.inode || x.type != y.type
             || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
             || x.seen.change != y.seen.change || x.seen.birth != y.seen.birth || x.state != y.state)
             return false;
@@ -63,9 +62,7 @@ TJournal oneEntryJournal(const QByteArray& name)
 {
     TJournal journal;
     journal.folder = "/f";
-    TJournalEntry entry;
-    entry.name = name;
-    journal.entries.append(entry);
+    journal.Append(TJournalEntry(), name);
     return journal;
 }
 
@@ -151,10 +148,12 @@ void TestJournal::encodedBytesAreTheFileLayout()
         = [&](const struct timespec& t) { return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec)); };
     const TJournal journal = sampleJournal();
     QByteArray records;
-    for (const TJournalEntry& entry : journal.entries)
+    for (int i = 0; i < journal.entries.size(); ++i) {
+        const TJournalEntry& entry = journal.entries[i];
         records += le(entry.device) + le(entry.inode) + time(entry.formerTime)
-            + time(entry.writtenTime) + le(entry.type) + le(quint16(entry.name.size()))
-            + entry.name;
+            + time(entry.writtenTime) + le(entry.type) + le(quint16(journal.NameOf(i).size()))
+            + journal.NameOf(i);
+    }
     QByteArray expected = QByteArray("SKJOURNL") + le(quint32(2))
         + le(quint32(journal.folder.size())) + le(quint64(journal.entries.size()))
         + le(quint64(records.size())) + time(journal.changeTime) + le(quint32(0)) + journal.folder
@@ -172,8 +171,8 @@ void TestJournal::encodedBytesAreTheFileLayout()
               - EncodeJournal(TJournal { longFolder.folder, {}, {}, {} }).size())
         / journal.entries.size();
     qsizetype names = 0;
-    for (const TJournalEntry& entry : journal.entries)
-        names += entry.name.size();
+    for (int i = 0; i < journal.entries.size(); ++i)
+        names += journal.NameOf(i).size();
     QCOMPARE(perFile, 60 + names / journal.entries.size());
 }
 
@@ -234,7 +233,7 @@ void TestJournal::damagedJournalIsRefused_data()
     journal.folder = "relative";
     QTest::newRow("relative folder") << EncodeJournal(journal) << bad;
     journal = oneEntryJournal("a");
-    journal.entries[0].formerTime.tv_nsec = 1000000000;
+    journal.entries[0].formerTime = TimeOf(0, 1000000000);
     QTest::newRow("nanoseconds") << EncodeJournal(journal) << bad;
     journal = oneEntryJournal("a");
     journal.changeTime.tv_nsec = -1;

@@ -76,7 +76,7 @@ TJournal TestUndo::change(const QList<QByteArray>& names, int stopBefore)
     for (const QByteArray& name : names) {
         if (!MakeFileWithTime(path(name), Former))
             return TJournal();
-        journal.entries.append(EntryFor(m_folder, name, Written));
+        journal.Append(EntryFor(m_folder, name, Written), name);
     }
     TJournalWriter writer;
     if (writer.Begin(m_journalFolder, journal) != 0)
@@ -141,7 +141,6 @@ void TestUndo::decision()
     QFETCH(TUndoDecision, decision);
 
     TJournalEntry entry;
-    entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
     entry.formerTime = Former;
@@ -219,7 +218,6 @@ void TestUndo::untouchedSinceTheChange()
     QFETCH(TUndoDecision, decision);
     QFETCH(int, cause);
     TJournalEntry entry;
-    entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
     entry.type = quint8(S_IFREG >> 12);
@@ -261,14 +259,13 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     const struct timespec untouched = TimeOf(1650000000, 5);
     QVERIFY(SetFileTime(path("untouched"), untouched)); // the Change never reached it
 
-    TJournalLoad load = LoadJournal(m_journalFolder);
-    QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 2);
-    QCOMPARE(plan.size(), 5); // "untouched" is not ours
-
+    TJournalLoad load;
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 2);
+    QCOMPARE(plan.actions, 5); // "untouched" is not ours
+    QCOMPARE(load.journal.entries[5].undo, TUndoDecision::NotTouched);
     int questions = 0;
     const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
         { {},
@@ -300,7 +297,7 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
     QCOMPARE(load.journal.entries[1].state, TJournalState::PutBack);
     QCOMPARE(load.journal.entries[2].state, TJournalState::Done);
-    QCOMPARE(CountPutBack(PlanUndo(load.journal)), 0);
+    QCOMPARE(PlanUndo(load.journal).putBack, 0);
 }
 
 void TestUndo::abortKeepsTheRestUndoable()
@@ -318,7 +315,7 @@ void TestUndo::abortKeepsTheRestUndoable()
     const TUndoReport report = RunUndo(journal, PlanUndo(journal), failOnB,
         { {},
             [&](int index, int cause) {
-                const QByteArray& name = journal.entries.at(index).name;
+                const QByteArray name = journal.NameOf(index);
                 asked.append(name + ' ' + QByteArray::number(cause));
                 return name != "c" ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
             } },
@@ -335,8 +332,8 @@ void TestUndo::abortKeepsTheRestUndoable()
     // Another Undo after the restart puts back the rest.
     TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 3);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 3);
     const TUndoReport rest = RunUndo(load.journal, plan, WriteExactTime,
         { {}, [](int, int) { return TFailureAnswer::Abort; } }, nullptr);
     QVERIFY(rest.finished());
@@ -363,12 +360,13 @@ void TestUndo::fileFoundBackIsRecordedAsPutBack()
     QCOMPARE(report.putBack, 0);
 
     QVERIFY(SetFileTime(path("back"), Written));
-    const TJournalLoad load = LoadJournal(m_journalFolder);
+    TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
     QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(plan.size(), 1);
-    QCOMPARE(plan[0].index, 1);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.actions, 1);
+    QCOMPARE(load.journal.entries[0].undo, TUndoDecision::NotTouched);
+    QCOMPARE(load.journal.entries[1].undo, TUndoDecision::PutBack);
 }
 
 // The plan is made when the question is asked; the write checks again on
@@ -378,8 +376,8 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     change({ "changed", "replaced", "gone" });
     TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 3);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 3);
 
     QVERIFY(SetFileTime(path("changed"), Other));
     QVERIFY(MakeFileWithTime(path("new"), Written));
