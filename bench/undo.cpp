@@ -226,18 +226,23 @@ bool BenchUndo(const TBenchFolders& folders)
     const std::chrono::milliseconds usualShowAfter = TWalkProgress::ShowAfter;
     TWalkProgress::ShowAfter = std::chrono::milliseconds(0);
     TUnpaintedWatch changeWatch, undoWatch;
+    window->GrpSetTo->SetItemIndex(smSpecified);
+    window->DatePicker->SetDateTime(value);
+    window->TimePicker->SetDateTime(value);
     ModalTestHooks::Clear();
     ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
     changeWatch.Start();
     window->MnuFileChangeClick();
     changeWatch.Stop();
+    Require(hasTime(first, Target) && hasTime(last, Target),
+        QStringLiteral("the watched Change did not change every file"));
     ModalTestHooks::Clear();
     ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
     undoWatch.Start();
     window->MnuFileUndoClick();
     undoWatch.Stop();
     TWalkProgress::ShowAfter = usualShowAfter;
-    Require(!hasTime(first, Target) && !JournalExists(JournalFolder()),
+    Require(!hasTime(first, Target) && !hasTime(last, Target) && !JournalExists(JournalFolder()),
         QStringLiteral("the watched Undo did not put back every file"));
     window.reset();
     if (tmpfs)
