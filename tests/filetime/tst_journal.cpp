@@ -2,6 +2,7 @@
 // The journal's file: what it keeps, what it refuses, where it lives and how
 // a Change's journal takes the place of the last one.
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -108,6 +109,7 @@ private slots:
     void everyTruncationAndBitFlipIsRefused();
 
     void statesPersistAndUndoMarksPutBack();
+    void bigJournalIsWrittenAndReadInStepsThatCancel();
 
 private:
     QByteArray m_folder;
@@ -301,6 +303,70 @@ void TestJournal::statesPersistAndUndoMarksPutBack()
     QVERIFY(!JournalExists(m_folder));
     QCOMPARE(RemoveJournal(m_folder, load.file), 0);
     QCOMPARE(LoadJournal(m_folder).error, ENOENT);
+}
+
+// A journal of megabytes is written and read a window at a time, its
+// progress asked between windows: the entries come back whole across the
+// windows' edges, and a Cancel of either, midway, leaves the folder's
+// journals as they were (and the last one unlocked).
+void TestJournal::bigJournalIsWrittenAndReadInStepsThatCancel()
+{
+    constexpr int Count = 40000; // about 4 MB of records
+    TJournal big;
+    big.folder = "/big";
+    for (int i = 0; i < Count; ++i) {
+        TJournalEntry entry;
+        entry.inode = quint64(i);
+        entry.formerTime = TimeOf(i, i);
+        entry.state = TJournalState::Done;
+        big.Append(entry, "file-" + QByteArray(i % 97, 'x') + QByteArray::number(i));
+    }
+    QList<int> steps;
+    const auto counting = [&](int done, int total) {
+        steps.append(done);
+        return total == Count;
+    };
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, big, counting), 0);
+        QCOMPARE(writer.Finish(), 0);
+    }
+    QVERIFY2(steps.size() >= 4 && steps.first() == 0 && std::is_sorted(steps.begin(), steps.end())
+            && steps.last() < Count,
+        qPrintable(QString::number(steps.size())));
+    const QDir folder(QFile::decodeName(m_folder));
+    const QStringList journals = folder.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(journals.size(), 1);
+
+    TJournal other = big;
+    other.folder = "/other";
+    int calls = 0;
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, other, [&](int, int) { return ++calls < 3; }), ECANCELED);
+    }
+    QCOMPARE(calls, 3); // two windows were written
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), journals);
+
+    steps.clear();
+    TJournal read;
+    {
+        TJournalWriter undo;
+        QCOMPARE(undo.OpenLast(m_folder, read, counting), 0);
+    }
+    QVERIFY(sameEntries(big, read));
+    QVERIFY(steps.size() >= Count / 4096 && steps.first() == 0);
+
+    calls = 0;
+    {
+        TJournalWriter undo;
+        QCOMPARE(undo.OpenLast(m_folder, read, [&](int, int) { return ++calls < 3; }), ECANCELED);
+        QVERIFY(read.entries.isEmpty());
+    }
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), journals);
+    const TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QVERIFY(sameEntries(big, load.journal));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
