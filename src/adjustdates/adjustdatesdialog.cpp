@@ -22,14 +22,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "filetime/localtime.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/comboaccessible.h"
 
@@ -206,28 +208,10 @@ void TAdjustDatesDialog::createLayout()
     Preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->hide();
-    Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
-    // Each time shown whole, in its widest month and with a fraction of its
-    // second; the name and the note share what is left.
-    // The style's text margin on either side, and the grid's line.
-    const int cellMargin
-        = 2 * (Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
-    int timeWidth = 0;
-    for (int month = 1; month <= 12; ++month) {
-        const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, 22, 58, 58 });
-        if (seconds)
-            timeWidth = qMax(timeWidth,
-                Preview->fontMetrics().horizontalAdvance(
-                    PreviewTimeText({ time_t(*seconds), 888'000'000 })));
-    }
     QHeaderView* header = Preview->horizontalHeader();
     header->setSectionResizeMode(TAdjustPreviewModel::NameColumn, QHeaderView::Stretch);
     header->setStretchLastSection(true);
-    for (const int column : { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn })
-        header->resizeSection(column, timeWidth + cellMargin);
-    header->resizeSection(TAdjustPreviewModel::OriginColumn,
-        Preview->fontMetrics().horizontalAdvance(QStringLiteral("IMG_YYYYMMDD_hhmmss*"))
-            + cellMargin);
+    fitColumns();
     layout->addWidget(Preview, 1);
 
     auto* footer = new QHBoxLayout;
@@ -240,11 +224,69 @@ void TAdjustDatesDialog::createLayout()
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(Buttons);
-    resize(900, 540);
+    resize(defaultSize());
 
     fillTimer_.setInterval(0);
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(SettleMs);
+}
+
+// Each time shown whole, in its widest month and with all nine digits of
+// a fraction of its second, and the usual name pattern as the origin; the
+// name and the note share what is left. Done again when the font or the
+// style changes.
+void TAdjustDatesDialog::fitColumns()
+{
+    Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 6);
+    QHeaderView* header = Preview->horizontalHeader();
+    const int timeWidth = cellWidth(WidestPreviewTimeText(Preview->font()));
+    for (const int column : { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn })
+        header->resizeSection(column, qMax(timeWidth, header->sectionSizeHint(column)));
+    header->resizeSection(
+        TAdjustPreviewModel::OriginColumn, cellWidth(QStringLiteral("IMG_YYYYMMDD_hhmmss*")));
+}
+
+// The width of a cell of the preview that shows the text whole, as the
+// view's own items ask the style for it, with the grid's line.
+int TAdjustDatesDialog::cellWidth(const QString& text) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(Preview);
+    option.font = Preview->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return Preview->style()
+               ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), Preview)
+               .width()
+        + (Preview->showGrid() ? 1 : 0);
+}
+
+// Wide enough for the times, the origin, and a name and a note as wide as
+// the origin (a camera's usual name).
+QSize TAdjustDatesDialog::defaultSize() const
+{
+    const QHeaderView* header = Preview->horizontalHeader();
+    int columns = 0;
+    for (int column = 0; column < TAdjustPreviewModel::ColumnCount; ++column)
+        columns += header->sectionSize(
+            column == TAdjustPreviewModel::NameColumn || column == TAdjustPreviewModel::NoteColumn
+                ? TAdjustPreviewModel::OriginColumn
+                : column);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = columns + Preview->verticalScrollBar()->sizeHint().width()
+        + 2 * Preview->frameWidth() + margins.left() + margins.right();
+    // Wider than 900 only as far as the screen has room.
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : width;
+    return QSize(qMax(900, qMin(width, room)), 540);
+}
+
+void TAdjustDatesDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (Preview && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitColumns();
 }
 
 void TAdjustDatesDialog::connectHandlers()

@@ -87,8 +87,14 @@ public:
     TAdjustPreviewModel* Model = nullptr;
     TAdjustPreviewFilter* Filter = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void createLayout();
+    void fitColumns();
+    int cellWidth(const QString& text) const;
+    QSize defaultSize() const;
     void connectHandlers();
     void showSettings(const TAdjustSettings& settings);
     void SettingsChange();

@@ -2,24 +2,47 @@
 #include "adjustdates/adjustpreview.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 
 #include "filetime/filetime.h"
 #include "filetime/localtime.h"
 
-QString PreviewTimeText(const struct timespec& time)
+QString PreviewTimeText(const struct timespec& time, const QLocale& locale)
 {
-    const std::optional<TDateTime> local = LocalDateTimeOf(time.tv_sec, time.tv_nsec);
+    const std::optional<TDateTime> local = LocalDateTimeOf(time.tv_sec, 0);
     if (!local)
         return QString();
-    QString text = DateToText(*local) + QLatin1Char(' ') + TimeToText(*local);
-    if (time.tv_nsec != 0) {
-        // The fraction without its trailing zeros.
-        QString fraction = QString::number(time.tv_nsec).rightJustified(9, QLatin1Char('0'));
-        while (fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
-        text += QLocale::system().decimalPoint() + fraction;
+    // The fraction right after the seconds, before any AM or PM.
+    return DateToText(*local, locale) + QLatin1Char(' ') + ExactTimeToText(time, locale);
+}
+
+QString WidestPreviewTimeText(const QFont& font)
+{
+    // Every month's 28th, at 10 and 22 o'clock (either half of a
+    // twelve-hour day), with a fraction of nine digits, each the widest
+    // digit of the font. Measured unrounded, as the text is laid out.
+    const QFontMetricsF metrics(font);
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    const QString ones(9, u'1');
+    QString widest;
+    qreal widestWidth = -1;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int hour : { 10, 22 }) {
+            const std::optional<qint64> seconds = UnixSecondsOf({ 2028, month, 28, hour, 58, 58 });
+            if (!seconds)
+                continue;
+            QString text = PreviewTimeText({ time_t(*seconds), 111'111'111 });
+            text.replace(ones, QString(9, widestDigit));
+            if (const qreal width = metrics.horizontalAdvance(text); width > widestWidth) {
+                widest = text;
+                widestWidth = width;
+            }
+        }
     }
-    return text;
+    return widest;
 }
 
 namespace {

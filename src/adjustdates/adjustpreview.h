@@ -3,9 +3,12 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QLocale>
 #include <QSortFilterProxyModel>
 
 #include "mediadate/adjustplan.h"
+
+class QFont;
 
 // The preview of a plan: one row per considered file with its name, its time
 // now, the new time, where that came from and a note. Rows are appended as
@@ -49,5 +52,8 @@ private:
 };
 
 // A time as the preview shows it: the local date and time with the
-// fraction of its second.
-QString PreviewTimeText(const struct timespec& time);
+// fraction of its second right after the seconds.
+QString PreviewTimeText(const struct timespec& time, const QLocale& locale = QLocale::system());
+// A text as wide, in the given font, as the widest that PreviewTimeText
+// gives: any date, any time of day, any fraction of a second.
+QString WidestPreviewTimeText(const QFont& font);

@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QHeaderView>
-#include <QStyle>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -25,6 +24,7 @@
 
 #include "adjustdates/adjustdatesdialog.h"
 #include "mediafixtures.h"
+#include "previewfit.h"
 
 using namespace mediafixtures;
 
@@ -50,6 +50,8 @@ private slots:
     void keepsSettingsForTheRun();
     void namedForScreenReaders();
     void timesShownWhole();
+    void previewTimeText_data();
+    void previewTimeText();
 
 private:
     QTemporaryDir dir_;
@@ -211,44 +213,56 @@ void TestAdjustDatesDialog::namedForScreenReaders()
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
 }
 
-// At the size the dialog opens with, the current and the new time of each
-// file show whole, fraction included, and the name and the note keep room.
+// At the size the dialog opens with, the current and
+// the new time of each file show whole, with every digit of a fraction, and
+// so does the pattern a camera's name matches.
 void TestAdjustDatesDialog::timesShownWhole()
 {
     TAdjustSettings& session = TAdjustDatesDialog::SessionSettings();
-    session.source = TAdjustSource::FromMedia;
+    session.source = TAdjustSource::FromName;
     session.addedSeconds = 7;
-    TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files_.mid(0, 3));
+    QList<TAdjustInput> files = files_.mid(0, 3);
+    files[0].current = { 1'545'951'518, 123'456'789 }; // 2018-12-27 22:58:38 UTC
+    files[2].current = { 1'535'749'118, 987'654'321 };
+    TAdjustDatesDialog dialog(QFile::encodeName(dir_.path()), files);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTRY_VERIFY(dialog.Filled());
-    QCOMPARE(dialog.Model->Changed(), 1);
-    const QHeaderView* header = dialog.Preview->horizontalHeader();
-    // The style's text margin on either side, and the grid's line.
-    const int margin
-        = 2 * (dialog.Preview->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
-    const QAbstractItemModel* shown = dialog.Preview->model();
-    int times = 0;
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        for (const int column : { TAdjustPreviewModel::NameColumn,
-                 TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn }) {
-            const QString text = shown->index(row, column).data().toString();
-            if (text.isEmpty())
-                continue;
-            times += column == TAdjustPreviewModel::NameColumn ? 0 : 1;
-            const int needed = dialog.Preview->fontMetrics().horizontalAdvance(text) + margin;
-            QVERIFY2(needed <= header->sectionSize(column),
-                qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
-                               .arg(text)
-                               .arg(needed)
-                               .arg(header->sectionSize(column))));
-        }
-    }
-    QCOMPARE(times, 3 + 1);
-    // The note, where a file left alone says why, is in sight.
-    QVERIFY(header->sectionViewportPosition(TAdjustPreviewModel::NoteColumn)
-            + header->sectionSize(TAdjustPreviewModel::CurrentColumn)
-        <= dialog.Preview->viewport()->width());
+    QCOMPARE(dialog.Model->Changed(), 2);
+    QCOMPARE(dialog.Preview->model()->index(0, TAdjustPreviewModel::CurrentColumn).data(),
+        QStringLiteral("27 Dec 2018 22:58:38.123456789"));
+    const QList<int> columns = { TAdjustPreviewModel::CurrentColumn, TAdjustPreviewModel::NewColumn,
+        TAdjustPreviewModel::OriginColumn };
+    QString cut = CutInPreview(dialog, columns);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+    // A larger font while it is open, and room for it: the columns follow.
+    QFont larger = dialog.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    dialog.setFont(larger);
+    dialog.resize(dialog.width() * 5 / 4, dialog.height());
+    QTRY_VERIFY2((cut = CutInPreview(dialog, columns)).isEmpty(), qPrintable(cut));
+}
+
+// The fraction stands right after the seconds, before any AM or PM, with
+// the locale's decimal sign and without trailing zeros.
+void TestAdjustDatesDialog::previewTimeText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<long>("nanoseconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole second") << "C" << 0L << "5 Jan 2024 09:07:03";
+    QTest::newRow("nine digits") << "C" << 1L << "5 Jan 2024 09:07:03.000000001";
+    QTest::newRow("before the designator") << "en_US" << 250'000'000L << "1/5/2024 9:07:03.25 AM";
+}
+
+void TestAdjustDatesDialog::previewTimeText()
+{
+    QFETCH(QString, locale);
+    QFETCH(long, nanoseconds);
+    QFETCH(QString, expected);
+    const struct timespec instant = { 1'704'445'623, nanoseconds }; // 2024-01-05 09:07:03 UTC
+    QCOMPARE(PreviewTimeText(instant, QLocale(locale)), expected);
 }
 
 QTEST_MAIN(TestAdjustDatesDialog)
