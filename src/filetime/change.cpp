@@ -115,8 +115,8 @@ TChangeReport RunChange(
         const TJournalProgress recording = [&](int done, int entries) {
             return !stopped(callbacks, TWalkStage::Recording, done, entries, -1);
         };
-        report.journalError = OnJournal(
-            callbacks, [&] { return writer.Begin(journalFolder, journal, recording); });
+        report.journalError
+            = OnJournal(callbacks, [&] { return writer.Begin(journalFolder, journal, recording); });
         if (report.journalError == ECANCELED) {
             report.journalError = 0;
             report.cancelled = true;
@@ -163,8 +163,8 @@ TChangeReport RunChange(
                     callbacks, [&] { return writer.SetState(k, TJournalState::Started); }));
             TFileStatus after;
             const QByteArray name = journal.NameOf(k);
-            cause = GoneVolumeCause(
-                changeFile(plan.folderFd, name, entry, file.time, after), plan.folder, name, device);
+            cause = GoneVolumeCause(changeFile(plan.folderFd, name, entry, file.time, after),
+                plan.folder, name, device);
             if (report.journaled) {
                 // The birth time as the journal's look saw it: the check
                 // above made sure this is that same file.

@@ -462,9 +462,8 @@ TJournalDecodeError decodeFrom(const TByteSource& source, quint64 fileSize, TJou
         std::memcpy(decoded.folder.data() + at, bytes, size_t(size));
         at += size;
     }
-    TJournalDecodeError fieldError = isValidFolder(decoded.folder)
-        ? TJournalDecodeError::None
-        : TJournalDecodeError::BadField;
+    TJournalDecodeError fieldError
+        = isValidFolder(decoded.folder) ? TJournalDecodeError::None : TJournalDecodeError::BadField;
 
     // The names go into the journal's one block, at the size the header
     // gives (each with its NUL in place of its length word).

@@ -101,7 +101,8 @@ struct TJournal {
         if (index < 0 || index >= entries.size())
             return {};
         const qsizetype at = entries.at(index).nameAt;
-        const qsizetype end = index + 1 < entries.size() ? entries.at(index + 1).nameAt : names.size();
+        const qsizetype end
+            = index + 1 < entries.size() ? entries.at(index + 1).nameAt : names.size();
         if (at >= end || end > names.size())
             return {};
         return QByteArray::fromRawData(names.constData() + at, end - at - 1);
@@ -231,15 +232,15 @@ public:
     // temporary files of killed Changes. 0, an errno or a cause, or
     // ECANCELED when the progress stopped it; on failure or a Cancel nothing
     // is left behind, and the journals there are as they were.
-    int Begin(const QByteArray& folder, const TJournal& journal,
-        const TJournalProgress& progress = {});
+    int Begin(
+        const QByteArray& folder, const TJournal& journal, const TJournalProgress& progress = {});
     // For an Undo: opens the last journal, which must decode, to mark entries
     // PutBack, and holds it locked until Finish. 0, an errno or a cause,
     // EWOULDBLOCK while another program undoes it, EBADMSG for a journal
     // that does not decode, or ECANCELED when the progress stopped the
     // reading (the journal is left as it was, and closed).
-    int OpenLast(const QByteArray& folder, TJournal& journal,
-        const TJournalProgress& progress = {});
+    int OpenLast(
+        const QByteArray& folder, TJournal& journal, const TJournalProgress& progress = {});
     // The journal's name in its folder (kept after Finish, and after an
     // OpenLast that failed on it), and whether that failure set it aside.
     const QByteArray& FileName() const { return m_name; }

@@ -104,5 +104,5 @@ struct TUndoReport {
 // marks each file put back (or found back) in the journal (`recorder` may be
 // null for a dry walk) and in `journal`. The progress is asked at the stage
 // Walking, counting the plan's actions.
-TUndoReport RunUndo(TJournal& journal, const TUndoPlan& plan,
-    const TExactTimeWriter& write, const TWalkCallbacks& callbacks, TJournalWriter* recorder);
+TUndoReport RunUndo(TJournal& journal, const TUndoPlan& plan, const TExactTimeWriter& write,
+    const TWalkCallbacks& callbacks, TJournalWriter* recorder);

@@ -111,17 +111,17 @@ void TMainWindow::MnuFileUndoClick()
                     // The journal is on the user's own disk, not on the files'
                     // volume: its reading is no silence of that volume.
                     volume.SetAway(true);
-                    *openError = recorder->OpenLast(journalFolder, *journal,
-                        [&](int done, int total) {
-                            return look->Step(volume, TWalkStage::Reading, done, total, -1);
-                        });
+                    *openError
+                        = recorder->OpenLast(journalFolder, *journal, [&](int done, int total) {
+                              return look->Step(volume, TWalkStage::Reading, done, total, -1);
+                          });
                     volume.SetAway(false);
                     if (*openError != 0)
                         return;
-                    *looked = PlanUndo(
-                        *journal, [&](TWalkStage stage, int done, int total, int index) {
-                            return look->Step(volume, stage, done, total, index);
-                        });
+                    *looked
+                        = PlanUndo(*journal, [&](TWalkStage stage, int done, int total, int index) {
+                              return look->Step(volume, stage, done, total, index);
+                          });
                 },
                 {});
         } catch (const EInOutError&) {

@@ -51,9 +51,10 @@ bool sameEntries(const TJournal& a, const TJournal& b)
     for (int i = 0; i < a.entries.size(); ++i) {
         const TJournalEntry& x = a.entries[i];
         const TJournalEntry& y = b.entries[i];
-        if (a.NameOf(i) != b.NameOf(i) || x.device != y.device || x.inode != y.inode || x.type != y.type
-            || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
-            || x.seen.change != y.seen.change || x.seen.birth != y.seen.birth || x.state != y.state)
+        if (a.NameOf(i) != b.NameOf(i) || x.device != y.device || x.inode != y.inode
+            || x.type != y.type || !SameTime(x.formerTime, y.formerTime)
+            || !SameTime(x.writtenTime, y.writtenTime) || x.seen.change != y.seen.change
+            || x.seen.birth != y.seen.birth || x.state != y.state)
             return false;
     }
     return true;

@@ -154,7 +154,8 @@ private Q_SLOTS:
     void cancelledPreparationChangesNothing_data()
     {
         QTest::addColumn<QString>("shownFirst");
-        QTest::newRow("look") << QStringLiteral("Recording the change for Undo\n0 of 4 files\na.txt");
+        QTest::newRow("look") << QStringLiteral(
+            "Recording the change for Undo\n0 of 4 files\na.txt");
         QTest::newRow("journal written")
             << QStringLiteral("Saving the record for Undo\n0 of 4 files\n");
     }
@@ -207,8 +208,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownFirst");
         QTest::newRow("journal read")
             << QStringLiteral("Reading the record of the last change\n0 of 4 files\n");
-        QTest::newRow("look")
-            << QStringLiteral("Looking at the files of the last change\n0 of 4 files\na.txt");
+        QTest::newRow("look") << QStringLiteral(
+            "Looking at the files of the last change\n0 of 4 files\na.txt");
     }
     void cancelledUndoPreparationTouchesNothing()
     {
