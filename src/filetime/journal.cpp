@@ -227,11 +227,15 @@ void TJournal::Reserve(qsizetype count, qsizetype nameBytes)
 }
 
 namespace {
+// From the names as NameOf gives them, so that the header says what the
+// records hold whatever the block holds beside them.
 qsizetype recordsSizeOf(const TJournal& journal)
 {
-    // Each name has its NUL in the block, and a length word in the file.
     const qsizetype count = journal.entries.size();
-    return count * RecordFixedSize + journal.names.size() - count;
+    qsizetype size = count * RecordFixedSize;
+    for (qsizetype i = 0; i < count; ++i)
+        size += journal.NameOf(i).size();
+    return size;
 }
 } // namespace
 

@@ -677,7 +677,8 @@ int TJournalWriter::Begin(
     m_name = name;
     m_count = int(journal.entries.size());
     m_isNext = true;
-    openSlots(EncodedJournalSize(journal));
+    struct stat written { };
+    openSlots(::fstat(fd, &written) == 0 ? qsizetype(written.st_size) : EncodedJournalSize(journal));
     return 0;
 }
 
