@@ -123,8 +123,8 @@ bool SameTime(const struct timespec& a, const struct timespec& b);
 // does not add up, a checksum that differs, a field out of range or an
 // unknown state byte. A refused journal is never undone.
 QByteArray EncodeJournal(const TJournal& journal);
-// How far the reading or writing of a journal got, in entries, asked a few
-// times a second at most; false stops it, as the user's Cancel does.
+// How far the reading or writing of a journal got, in entries, asked every
+// few thousand entries; false stops it, as the user's Cancel does.
 using TJournalProgress = std::function<bool(int done, int total)>;
 // Where an encoder puts the file's bytes, in order: 0, or an errno that ends it.
 using TJournalSink = std::function<int(const char* data, qsizetype size)>;
@@ -230,8 +230,8 @@ public:
     // For a Change: writes the journal as a next one, durably, before any
     // file is touched, and holds it locked until Finish. Also removes the
     // temporary files of killed Changes. 0, an errno or a cause, or
-    // ECANCELED when the progress stopped it; on failure or a Cancel nothing
-    // is left behind, and the journals there are as they were.
+    // ECANCELED when the progress stopped it; on failure or a Cancel its
+    // file is removed unnamed, and the last journal stays the last.
     int Begin(
         const QByteArray& folder, const TJournal& journal, const TJournalProgress& progress = {});
     // For an Undo: opens the last journal, which must decode, to mark entries

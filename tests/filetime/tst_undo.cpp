@@ -44,6 +44,7 @@ private slots:
     void abortKeepsTheRestUndoable();
     void fileFoundBackIsRecordedAsPutBack();
     void fileChangedBetweenLookAndWriteIsLeftAlone();
+    void fileThatCannotBeLookedAtIsAskedWithItsCause();
 
 private:
     QByteArray path(const QByteArray& name) const { return m_folder + '/' + name; }
@@ -393,6 +394,32 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(report.leftAlone[2].cause, ENOENT);
     QCOMPARE(FileTimeOf(path("changed")), Other);
     QCOMPARE(FileTimeOf(path("replaced")), Written);
+}
+
+// The look's failure is kept with the plan, not in the entry, and is the
+// one the walk asks about: a name that became a loop of links.
+void TestUndo::fileThatCannotBeLookedAtIsAskedWithItsCause()
+{
+    change({ "a", "loop", "c" });
+    QCOMPARE(::unlink(path("loop").constData()), 0);
+    QCOMPARE(::symlink("loop", path("loop").constData()), 0);
+    TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.actions, 3);
+    QCOMPARE(plan.putBack, 2);
+    QCOMPARE(load.journal.entries[1].undo, TUndoDecision::CannotLook);
+    QList<QPair<int, int>> asked;
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
+        { {},
+            [&](int index, int cause) {
+                asked.append({ index, cause });
+                return TFailureAnswer::GoOn;
+            } },
+        nullptr);
+    QCOMPARE(asked, (QList<QPair<int, int>> { { 1, ELOOP } }));
+    QCOMPARE(report.putBack, 2);
+    QCOMPARE(FileTimeOf(path("c")), Former);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)
