@@ -128,6 +128,8 @@ void TMainWindow::MnuFileUndoClick()
             abandoned(*look);
             return;
         }
+        // Neither over the question nor over a box saying why there is none.
+        progress.Restart(QString(), looked->actions);
         if (*openError == ECANCELED)
             return; // nothing read, nothing changed
         if (*openError != 0) {
@@ -149,7 +151,6 @@ void TMainWindow::MnuFileUndoClick()
             return;
         }
         plan = looked;
-        progress.Restart(QString(), plan->actions); // not over the question
         if (plan->cancelled)
             return;
         count = plan->putBack;
