@@ -184,8 +184,7 @@ bool BenchChange(const TBenchFolders& folders)
     journal.folder = folderPath;
     for (const QByteArray& name : names) {
         TJournalEntry entry;
-        entry.name = name;
-        journal.entries.append(entry);
+        journal.Append(entry, name);
     }
     const qsizetype journalSize = EncodeJournal(journal).size();
     const QByteArray journalFolder = QFile::encodeName(folders.settings);

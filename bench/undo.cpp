@@ -2,8 +2,9 @@
 // Undo against its Change: the same files changed through the window and
 // then put back through the window, each timed from the command to its end;
 // the memory Undo takes at its peak and keeps after it, per file, read from
-// the process's own peak resident size (reset before the Undo); and the
-// journal's size per file when its folder's path is 200 characters long.
+// the process's own peak resident size (reset before the Undo); the longest
+// the window goes unpainted in a Change and an Undo; and the journal's size
+// per file when its folder's path is 200 characters long.
 // A million files on a tmpfs of the benchmark's own where it may mount one
 // (as root, in a private mount namespace), else the large folder.
 #include <algorithm>
@@ -16,9 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include "benchfiles.h"
 #include "benchmarks.h"
@@ -27,6 +31,7 @@
 #include "filetime/localtime.h"
 #include "harness.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/walkprogress.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
 #include "platform/widgets/dialogs.h"
@@ -73,6 +78,52 @@ bool mountTmpfs(const QString& folder)
                "tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4g,nr_inodes=2m")
         == 0;
 }
+
+// The longest the window went without a turn of its event loop (the only
+// time it paints) while a command ran, and the first line of the progress
+// shown when it turned again: a timer of its own fires at each turn.
+class TUnpaintedWatch : public QObject {
+public:
+    TUnpaintedWatch()
+    {
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, &TUnpaintedWatch::turned);
+    }
+    void Start()
+    {
+        m_last = MonotonicNs();
+        m_longest = 0;
+        m_timer.start();
+    }
+    void Stop()
+    {
+        turned();
+        m_timer.stop();
+    }
+    double LongestMs() const { return double(m_longest) / 1e6; }
+    QString LongestAt() const { return m_longestAt; }
+
+private:
+    void turned()
+    {
+        const qint64 now = MonotonicNs();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestAt = QStringLiteral("the command's end");
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible())
+                    m_longestAt = dialog->labelText().section(QLatin1Char('\n'), 0, 0);
+            }
+        }
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    QString m_longestAt;
+};
 
 double median(std::vector<double> values)
 {
@@ -167,6 +218,32 @@ bool BenchUndo(const TBenchFolders& folders)
                 && !hasTime(last, Target) && !JournalExists(JournalFolder()),
             QStringLiteral("the Undo did not put back every file"));
     }
+
+    // Once more with the progress shown from the first file: every step
+    // (the journal's reading and writing included) then turns the event loop
+    // as it goes, and the longest stretch without a turn is a step that does
+    // not. The floor is the wait the progress is allowed before it shows.
+    const std::chrono::milliseconds usualShowAfter = TWalkProgress::ShowAfter;
+    TWalkProgress::ShowAfter = std::chrono::milliseconds(0);
+    TUnpaintedWatch changeWatch, undoWatch;
+    window->GrpSetTo->SetItemIndex(smSpecified);
+    window->DatePicker->SetDateTime(value);
+    window->TimePicker->SetDateTime(value);
+    ModalTestHooks::Clear();
+    ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+    changeWatch.Start();
+    window->MnuFileChangeClick();
+    changeWatch.Stop();
+    Require(hasTime(first, Target) && hasTime(last, Target),
+        QStringLiteral("the watched Change did not change every file"));
+    ModalTestHooks::Clear();
+    ModalTestHooks::Enqueue(ModalTestHooks::ClickButton(QStringLiteral("OK")));
+    undoWatch.Start();
+    window->MnuFileUndoClick();
+    undoWatch.Stop();
+    TWalkProgress::ShowAfter = usualShowAfter;
+    Require(!hasTime(first, Target) && !hasTime(last, Target) && !JournalExists(JournalFolder()),
+        QStringLiteral("the watched Undo did not put back every file"));
     window.reset();
     if (tmpfs)
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
@@ -182,5 +259,18 @@ bool BenchUndo(const TBenchFolders& folders)
             .arg(peakPerFile, 0, 'f', 1)
             .arg(double(kept) / count, 0, 'f', 1),
         peakPerFile <= 100);
-    return sized && fast && small;
+    const double allowed = double(usualShowAfter.count());
+    bool painted = true;
+    for (const auto& [command, watch] :
+        { std::pair { "change", &changeWatch }, std::pair { "undo", &undoWatch } }) {
+        painted = ReportAgainstFloor(
+                      QStringLiteral("%1 %2: longest without a paint, with the progress shown "
+                                     "from the start (ending at \"%3\")")
+                          .arg(QLatin1String(command))
+                          .arg(count)
+                          .arg(watch->LongestAt()),
+                      TMedians { watch->LongestMs(), allowed }, 1.0)
+            && painted;
+    }
+    return sized && fast && small && painted;
 }

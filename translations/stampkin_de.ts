@@ -969,6 +969,14 @@
         <source>&amp;Adjust Dates...</source>
         <translation>&amp;Daten anpassen...</translation>
     </message>
+    <message>
+        <source>Saving the record for Undo</source>
+        <translation>Aufzeichnung für das Rückgängigmachen wird gespeichert</translation>
+    </message>
+    <message>
+        <source>Reading the record of the last change</source>
+        <translation>Die Aufzeichnung der letzten Änderung wird gelesen</translation>
+    </message>
 </context>
 <context>
     <name>TWalkProgress</name>

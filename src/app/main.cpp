@@ -62,17 +62,16 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral(STAMPKIN_APPLICATION_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(STAMPKIN_VERSION));
     const QByteArray startFolder = workingFolder();
-    TCommandLine commandLine;
-    {
-        // The command line speaks the user's language too, and translators
-        // need an application object; this one holds no display.
+    TCommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+    if (commandLine.outcome != TCommandLine::Outcome::Open) {
+        // What the command line says speaks the user's language, and
+        // translators need an application object; this one holds no
+        // display. Opening says nothing, so it goes without.
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
         InstallTranslations();
-        commandLine = ParseCommandLine(argumentsOf(argc, argv), startFolder);
+        return finish(ParseCommandLine(argumentsOf(argc, argv), startFolder));
     }
-    if (commandLine.outcome != TCommandLine::Outcome::Open)
-        return finish(commandLine);
 
     // Qt sees its own options only: a path after "--" that looks like one
     // ("-platform") is not Qt's to take. The arguments outlive the

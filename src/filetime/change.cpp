@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filetime/change.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "filetime/clock.h"
@@ -22,22 +24,22 @@ TFailureAnswer ask(const TWalkCallbacks& callbacks, int index, int cause)
 
 // One file: the checked open, the check against the journal's entry, the
 // write and its read-back. 0 or a cause.
-int changeFile(
-    int folder, const TJournalEntry& entry, const struct timespec& time, TFileStatus& after)
+int changeFile(int folder, const QByteArray& name, const TJournalEntry& entry,
+    const struct timespec& time, TFileStatus& after)
 {
     int cause = 0;
-    const TOpenFile file = OpenFileForTimeAt(folder, entry.name, cause);
+    const TOpenFile file = OpenFileForTimeAt(folder, name, cause);
     if (file.handle <= 0)
-        return ReportedCause(cause, folder, entry.name);
+        return ReportedCause(cause, folder, name);
     // The name may lead elsewhere since it was journaled (a link put in its
     // place): such a file is not ours to write, and Undo could not restore it.
-    const TExactTimeRequest request { folder, entry.name, entry.device, entry.inode,
-        entry.formerTime, time, entry.type, {} };
+    const TExactTimeRequest request { folder, name, entry.device, entry.inode, entry.formerTime,
+        time, entry.type, {} };
     cause = CheckOpenedFile(request, file.status);
     if (cause == 0)
         cause = SetModificationTime(file, time, &after);
     CloseFileHandle(file.handle);
-    return ReportedCause(cause, folder, entry.name);
+    return ReportedCause(cause, folder, name);
 }
 } // namespace
 
@@ -76,7 +78,10 @@ TChangeReport RunChange(
     const std::optional<struct timespec> now = CurrentInstant();
     journal.changeTime = now.value_or(timespec {});
     QList<int> entryOf(total, -1);
-    journal.entries.reserve(total);
+    qsizetype nameBytes = 0;
+    for (const TPlannedFile& file : plan.files)
+        nameBytes += file.name.size();
+    journal.Reserve(total, nameBytes);
     for (int i = 0; i < total; ++i) {
         const TPlannedFile& file = plan.files.at(i);
         if (file.leftAlone != 0 || file.failure != 0)
@@ -86,7 +91,6 @@ TChangeReport RunChange(
             return report;
         }
         TJournalEntry entry;
-        entry.name = file.name;
         // A file that cannot be looked at now fails the walk too; its entry
         // matches no file, so the walk and Undo leave whatever is there alone.
         const TFileStatus status = StatusAt(plan.folderFd, file.name);
@@ -101,13 +105,23 @@ TChangeReport RunChange(
         }
         entry.writtenTime = file.time;
         entryOf[i] = int(journal.entries.size());
-        journal.entries.append(std::move(entry));
+        journal.Append(entry, file.name);
     }
 
     TJournalWriter writer;
     if (!journal.entries.isEmpty()) {
+        // Written a window at a time under its own step: a Cancel there
+        // changes no file and leaves the journals as they were.
+        const TJournalProgress recording = [&](int done, int entries) {
+            return !stopped(callbacks, TWalkStage::Recording, done, entries, -1);
+        };
         report.journalError
-            = OnJournal(callbacks, [&] { return writer.Begin(journalFolder, journal); });
+            = OnJournal(callbacks, [&] { return writer.Begin(journalFolder, journal, recording); });
+        if (report.journalError == ECANCELED) {
+            report.journalError = 0;
+            report.cancelled = true;
+            return report;
+        }
         report.journaled = report.journalError == 0;
         if (!report.journaled
             && !(callbacks.goOnWithoutJournal
@@ -148,8 +162,9 @@ TChangeReport RunChange(
                 record(OnJournal(
                     callbacks, [&] { return writer.SetState(k, TJournalState::Started); }));
             TFileStatus after;
-            cause = GoneVolumeCause(
-                changeFile(plan.folderFd, entry, file.time, after), plan.folder, entry.name, device);
+            const QByteArray name = journal.NameOf(k);
+            cause = GoneVolumeCause(changeFile(plan.folderFd, name, entry, file.time, after),
+                plan.folder, name, device);
             if (report.journaled) {
                 // The birth time as the journal's look saw it: the check
                 // above made sure this is that same file.

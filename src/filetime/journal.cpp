@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -208,17 +210,72 @@ quint64 JournalChecksum(const char* data, qsizetype size)
     return crc64(data, size);
 }
 
-QByteArray EncodeJournal(const TJournal& journal)
+void TJournal::Append(TJournalEntry entry, const QByteArray& name)
 {
-    // Sized first and filled in place: a Change of many files journals
-    // megabytes, which growing by appends would copy again and again.
-    qsizetype recordsSize = 0;
-    for (const TJournalEntry& entry : journal.entries)
-        recordsSize += RecordFixedSize + entry.name.size();
+    if (names.size() > qsizetype(std::numeric_limits<quint32>::max()) - name.size())
+        throw std::length_error("journal names beyond 4 GiB");
+    entry.nameAt = quint32(names.size());
+    names.append(name);
+    names.append('\0');
+    entries.append(entry);
+}
+
+void TJournal::Reserve(qsizetype count, qsizetype nameBytes)
+{
+    entries.reserve(count);
+    names.reserve(nameBytes + count);
+}
+
+namespace {
+// From the names as NameOf gives them, so that the header says what the
+// records hold whatever the block holds beside them.
+qsizetype recordsSizeOf(const TJournal& journal)
+{
     const qsizetype count = journal.entries.size();
-    const qsizetype checked = HeaderSize + journal.folder.size() + recordsSize;
-    QByteArray out(checked + ChecksumSize + count * SlotSize, Qt::Uninitialized);
-    TWriter writer(out.data());
+    qsizetype size = count * RecordFixedSize;
+    for (qsizetype i = 0; i < count; ++i)
+        size += journal.NameOf(i).size();
+    return size;
+}
+} // namespace
+
+qsizetype EncodedJournalSize(const TJournal& journal)
+{
+    return HeaderSize + journal.folder.size() + recordsSizeOf(journal) + ChecksumSize
+        + journal.entries.size() * SlotSize;
+}
+
+int EncodeJournalTo(const TJournal& journal, const TJournalSink& sink,
+    const TJournalProgress& progress, bool* cancelled)
+{
+    if (cancelled != nullptr)
+        *cancelled = false;
+    const qsizetype count = journal.entries.size();
+    const qsizetype recordsSize = recordsSizeOf(journal);
+    // A window at a time: the file is never in memory whole, and the
+    // progress is asked between windows.
+    constexpr qsizetype Window = qsizetype(1) << 20;
+    QByteArray buffer(Window + RecordFixedSize + MaxNameLength, Qt::Uninitialized);
+    TWriter writer(buffer.data());
+    quint64 crc = ~quint64(0);
+    bool checksummed = true;
+    const auto flush = [&]() {
+        const qsizetype size = writer.position() - buffer.constData();
+        if (checksummed)
+            crc = crc64Update(crc, buffer.constData(), size);
+        writer = TWriter(buffer.data());
+        return size > 0 ? sink(buffer.constData(), size) : 0;
+    };
+    const auto stopped = [&](qsizetype done) {
+        if (!progress || progress(int(done), int(count)))
+            return false;
+        if (cancelled != nullptr)
+            *cancelled = true;
+        return true;
+    };
+    if (stopped(0))
+        return 0;
+
     writer.putRaw(Magic, sizeof Magic);
     writer.put<quint32>(Version);
     writer.put<quint32>(quint32(journal.folder.size()));
@@ -226,21 +283,51 @@ QByteArray EncodeJournal(const TJournal& journal)
     writer.put<quint64>(quint64(recordsSize));
     writer.putTime(journal.changeTime);
     writer.put<quint32>(0);
-    writer.putRaw(journal.folder.constData(), size_t(journal.folder.size()));
-    for (const TJournalEntry& entry : journal.entries) {
+    if (const int error = flush())
+        return error;
+    crc = crc64Update(crc, journal.folder.constData(), journal.folder.size());
+    if (const int error = sink(journal.folder.constData(), journal.folder.size()))
+        return error;
+    for (qsizetype i = 0; i < count; ++i) {
+        const TJournalEntry& entry = journal.entries.at(i);
         writer.put<quint64>(entry.device);
         writer.put<quint64>(entry.inode);
         writer.putTime(entry.formerTime);
         writer.putTime(entry.writtenTime);
         writer.put<quint8>(entry.type);
-        writer.putBytes<quint16>(entry.name);
+        writer.putBytes<quint16>(journal.NameOf(i));
+        if (writer.position() - buffer.constData() >= Window) {
+            if (const int error = flush())
+                return error;
+            if (stopped(i + 1))
+                return 0;
+        }
     }
-    writer.put<quint64>(crc64(out.constData(), checked));
-    for (const TJournalEntry& entry : journal.entries) {
+    if (const int error = flush())
+        return error;
+    checksummed = false;
+    writer.put<quint64>(~crc);
+    for (qsizetype i = 0; i < count; ++i) {
+        const TJournalEntry& entry = journal.entries.at(i);
         writer.put<qint64>(entry.seen.change);
         writer.put<qint64>(entry.seen.birth);
         writer.put<quint8>(quint8(entry.state));
+        if (writer.position() - buffer.constData() >= Window) {
+            if (const int error = flush())
+                return error;
+        }
     }
+    return flush();
+}
+
+QByteArray EncodeJournal(const TJournal& journal)
+{
+    QByteArray out;
+    out.reserve(EncodedJournalSize(journal));
+    EncodeJournalTo(journal, [&out](const char* data, qsizetype size) {
+        out.append(data, size);
+        return 0;
+    });
     return out;
 }
 
@@ -250,15 +337,17 @@ namespace {
 using TByteSource = std::function<int(quint64 offset, char* data, qsizetype size)>;
 
 // Reads a part of the file front to back through a window of fixed size, so
-// that a journal of a million files is never in memory whole.
+// that a journal of a million files is never in memory whole; with a
+// checksum given, every byte read goes through it on the way.
 class TSequentialReader {
 public:
     static constexpr qsizetype Window = qsizetype(1) << 20;
 
-    TSequentialReader(const TByteSource& source, quint64 start, quint64 end)
+    TSequentialReader(const TByteSource& source, quint64 start, quint64 end, quint64* crc = nullptr)
         : m_source(source)
         , m_next(start)
         , m_end(end)
+        , m_crc(crc)
     {
     }
     // The next size bytes (at most a window), or null past the end or when
@@ -270,17 +359,35 @@ public:
             const qsizetype fresh = qsizetype(std::min<quint64>(m_end - m_next, quint64(Window)));
             if (size > Window || kept + fresh < size)
                 return nullptr;
-            QByteArray buffer(kept + fresh, Qt::Uninitialized);
-            std::memcpy(buffer.data(), m_buffer.constData() + m_at, size_t(kept));
-            if (fresh > 0 && m_source(m_next, buffer.data() + kept, fresh) != 0)
+            // The same two windows' room every time: nothing allocated per window.
+            if (m_spare.size() < kept + fresh)
+                m_spare.resize(Window * 2);
+            std::memmove(m_spare.data(), m_buffer.constData() + m_at, size_t(kept));
+            if (fresh > 0 && m_source(m_next, m_spare.data() + kept, fresh) != 0)
                 return nullptr;
+            if (m_crc != nullptr)
+                *m_crc = crc64Update(*m_crc, m_spare.constData() + kept, fresh);
             m_next += quint64(fresh);
-            m_buffer = std::move(buffer);
+            std::swap(m_buffer, m_spare);
+            m_buffer.resize(kept + fresh);
             m_at = 0;
         }
         const char* data = m_buffer.constData() + m_at;
         m_at += size;
         return data;
+    }
+    // The rest, read through to the end (for the checksum); false when the
+    // source fails.
+    bool skipToEnd()
+    {
+        m_at = m_buffer.size();
+        while (m_next < m_end) {
+            const qsizetype size = qsizetype(std::min<quint64>(m_end - m_next, quint64(Window)));
+            if (next(size) == nullptr)
+                return false;
+        }
+        m_at = m_buffer.size();
+        return true;
     }
     bool atEnd() const { return m_at == m_buffer.size() && m_next == m_end; }
 
@@ -288,15 +395,25 @@ private:
     const TByteSource& m_source;
     quint64 m_next;
     quint64 m_end;
+    quint64* m_crc;
     QByteArray m_buffer;
+    QByteArray m_spare;
     qsizetype m_at = 0;
 };
 
-// The one decoder: the header and the sizes first, then the checksum over
-// everything it covers, and only then the fields, read a window at a time.
-TJournalDecodeError decodeFrom(const TByteSource& source, quint64 fileSize, TJournal& journal)
+// How often a decoder asks its progress, in entries.
+constexpr int ProgressEvery = 4096;
+
+// The one decoder, in one pass over the file: the header and the sizes
+// first, then the fields as they come, the checksum taken over the same
+// bytes on the way. A damaged file is refused as a checksum mismatch
+// whatever its fields read as; a field out of range only counts once the
+// checksum holds.
+TJournalDecodeError decodeFrom(const TByteSource& source, quint64 fileSize, TJournal& journal,
+    const TJournalProgress& progress, bool& cancelled)
 {
     journal = TJournal();
+    cancelled = false;
     char head[HeaderSize];
     const qsizetype headSize = qsizetype(std::min<quint64>(fileSize, HeaderSize));
     if (source(0, head, headSize) != 0)
@@ -328,66 +445,82 @@ TJournalDecodeError decodeFrom(const TByteSource& source, quint64 fileSize, TJou
     const quint64 checked = quint64(HeaderSize) + folderSize + recordsSize;
     if (checked + ChecksumSize + count * SlotSize != fileSize)
         return TJournalDecodeError::Truncated;
+    const int total = int(count);
+    const auto stopped = [&](int done) {
+        cancelled = progress && !progress(done, total);
+        return cancelled;
+    };
+    if (stopped(0))
+        return TJournalDecodeError::None;
 
     quint64 crc = ~quint64(0);
-    {
-        TSequentialReader all(source, 0, checked);
-        for (quint64 left = checked; left > 0;) {
-            const qsizetype size
-                = qsizetype(std::min<quint64>(left, quint64(TSequentialReader::Window)));
-            const char* data = all.next(size);
-            if (data == nullptr)
-                return TJournalDecodeError::Truncated;
-            crc = crc64Update(crc, data, size);
-            left -= quint64(size);
-        }
+    TSequentialReader part(source, 0, checked, &crc);
+    if (part.next(HeaderSize) == nullptr)
+        return TJournalDecodeError::Truncated;
+    decoded.folder.resize(qsizetype(folderSize));
+    for (qsizetype at = 0; at < decoded.folder.size();) {
+        const qsizetype size = std::min(decoded.folder.size() - at, TSequentialReader::Window);
+        const char* bytes = part.next(size);
+        if (bytes == nullptr)
+            return TJournalDecodeError::Truncated;
+        std::memcpy(decoded.folder.data() + at, bytes, size_t(size));
+        at += size;
     }
+    TJournalDecodeError fieldError
+        = isValidFolder(decoded.folder) ? TJournalDecodeError::None : TJournalDecodeError::BadField;
+
+    // The names go into the journal's one block, at the size the header
+    // gives (each with its NUL in place of its length word).
+    decoded.names.resize(qsizetype(recordsSize - count * RecordFixedSize + count));
+    char* stored = decoded.names.data();
+    const char* namesEnd = stored + decoded.names.size();
+    decoded.entries.resize(qsizetype(count));
+    for (int i = 0; i < total && fieldError == TJournalDecodeError::None; ++i) {
+        if (i % ProgressEvery == 0 && i > 0 && stopped(i))
+            return TJournalDecodeError::None;
+        TJournalEntry& entry = decoded.entries[i];
+        const char* fixed = part.next(RecordFixedSize);
+        TReader record(fixed, fixed != nullptr ? RecordFixedSize : 0);
+        quint16 nameSize = 0;
+        struct timespec former = {}, written = {};
+        if (!record.get(entry.device) || !record.get(entry.inode) || !record.getTime(former)
+            || !record.getTime(written) || !record.get(entry.type) || !record.get(nameSize)
+            || entry.type > MaxFileType || namesEnd - stored < qsizetype(nameSize) + 1) {
+            fieldError = TJournalDecodeError::BadField;
+            break;
+        }
+        entry.formerTime = former;
+        entry.writtenTime = written;
+        const char* name = part.next(nameSize);
+        if (name == nullptr) {
+            fieldError = TJournalDecodeError::BadField;
+            break;
+        }
+        std::memcpy(stored, name, nameSize);
+        stored[nameSize] = '\0';
+        entry.nameAt = quint32(stored - decoded.names.constData());
+        if (!isValidName(QByteArray::fromRawData(stored, nameSize)))
+            fieldError = TJournalDecodeError::BadField;
+        stored += nameSize + 1;
+    }
+    // Bytes after the last record belong to no entry: not a journal we wrote.
+    if (fieldError == TJournalDecodeError::None && !part.atEnd())
+        fieldError = TJournalDecodeError::BadField;
+    if (!part.skipToEnd())
+        return TJournalDecodeError::Truncated;
     char sum[ChecksumSize];
     if (source(checked, sum, ChecksumSize) != 0)
         return TJournalDecodeError::Truncated;
     if (~crc != qFromLittleEndian<quint64>(sum))
         return TJournalDecodeError::ChecksumMismatch;
+    if (fieldError != TJournalDecodeError::None)
+        return fieldError;
 
-    decoded.folder.resize(qsizetype(folderSize));
-    if (source(HeaderSize, decoded.folder.data(), qsizetype(folderSize)) != 0)
-        return TJournalDecodeError::Truncated;
-    if (!isValidFolder(decoded.folder))
-        return TJournalDecodeError::BadField;
-
-    // The names, each ended by a NUL as the system calls want them, in one
-    // block that the journal keeps: one allocation for the whole file rather
-    // than one per name. The entries' names point into it.
-    decoded.storage.resize(qsizetype(recordsSize - count * RecordFixedSize + count));
-    char* stored = decoded.storage.data();
-    const char* storageEnd = stored + decoded.storage.size();
-    decoded.entries.resize(qsizetype(count));
-    TSequentialReader records(source, HeaderSize + folderSize, checked);
-    for (TJournalEntry& entry : decoded.entries) {
-        const char* fixed = records.next(RecordFixedSize);
-        if (fixed == nullptr)
-            return TJournalDecodeError::BadField;
-        TReader record(fixed, RecordFixedSize);
-        quint16 nameSize = 0;
-        if (!record.get(entry.device) || !record.get(entry.inode)
-            || !record.getTime(entry.formerTime) || !record.getTime(entry.writtenTime)
-            || !record.get(entry.type) || !record.get(nameSize) || entry.type > MaxFileType
-            || storageEnd - stored < qsizetype(nameSize) + 1)
-            return TJournalDecodeError::BadField;
-        const char* name = records.next(nameSize);
-        if (name == nullptr)
-            return TJournalDecodeError::BadField;
-        std::memcpy(stored, name, nameSize);
-        stored[nameSize] = '\0';
-        entry.name = QByteArray::fromRawData(stored, nameSize);
-        stored += nameSize + 1;
-        if (!isValidName(entry.name))
-            return TJournalDecodeError::BadField;
-    }
-    // Bytes after the last record belong to no entry: not a journal we wrote.
-    if (!records.atEnd())
-        return TJournalDecodeError::BadField;
     TSequentialReader slotsPart(source, checked + ChecksumSize, fileSize);
-    for (TJournalEntry& entry : decoded.entries) {
+    for (int i = 0; i < total; ++i) {
+        if (i % ProgressEvery == 0 && i > 0 && stopped(total))
+            return TJournalDecodeError::None;
+        TJournalEntry& entry = decoded.entries[i];
         const char* slot = slotsPart.next(SlotSize);
         quint8 state = 0;
         TReader reader(slot, slot != nullptr ? SlotSize : 0);
@@ -430,38 +563,34 @@ TByteSource sourceOf(int fd, int& error)
         return 0;
     };
 }
-
-// Decodes an open journal file of the given size: 0, the errno of reading,
-// or EBADMSG with `decodeError` saying why it was refused.
-int decodeFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
-{
-    int error = 0;
-    decodeError = decodeFrom(sourceOf(fd, error), size, journal);
-    if (error != 0) {
-        journal = TJournal();
-        return error;
-    }
-    return decodeError == TJournalDecodeError::None ? 0 : EBADMSG;
-}
 } // namespace
 
 TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal)
 {
-    return decodeFrom(sourceOf(bytes), quint64(bytes.size()), journal);
+    bool cancelled = false;
+    return decodeFrom(sourceOf(bytes), quint64(bytes.size()), journal, {}, cancelled);
 }
 
-int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
+int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError,
+    const TJournalProgress& progress)
 {
-    const int error = decodeFile(fd, size, journal, decodeError);
-    return error == EBADMSG ? 0 : error;
+    int error = 0;
+    bool cancelled = false;
+    decodeError = decodeFrom(sourceOf(fd, error), size, journal, progress, cancelled);
+    if (error != 0 || cancelled) {
+        journal = TJournal();
+        decodeError = TJournalDecodeError::None;
+        return cancelled ? ECANCELED : error;
+    }
+    return 0;
 }
 
 int TJournalWriter::checkEncodable(const TJournal& journal)
 {
     if (!isValidFolder(journal.folder))
         return EINVAL;
-    for (const TJournalEntry& entry : journal.entries) {
-        if (entry.name.size() > MaxNameLength)
+    for (qsizetype i = 0; i < journal.entries.size(); ++i) {
+        if (journal.NameOf(i).size() > MaxNameLength)
             return ENAMETOOLONG; // no file system here makes such names
     }
     return 0;

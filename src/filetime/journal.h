@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <time.h>
 
@@ -40,23 +41,78 @@ struct TSeenTimes {
     qint64 birth = 0;
 };
 
+// A time as an entry keeps it: seconds and nanoseconds in 12 bytes rather
+// than a timespec's 16 (a million entries are held at once by an Undo), and
+// converted to and from a timespec where it is used.
+class TEntryTime {
+public:
+    TEntryTime() = default;
+    TEntryTime(const struct timespec& time)
+        : m_secondsLow(quint32(quint64(time.tv_sec)))
+        , m_secondsHigh(quint32(quint64(time.tv_sec) >> 32))
+        , m_nanoseconds(quint32(time.tv_nsec))
+    {
+    }
+    operator struct timespec() const
+    {
+        struct timespec time = {};
+        time.tv_sec = time_t(qint64(quint64(m_secondsHigh) << 32 | m_secondsLow));
+        time.tv_nsec = long(m_nanoseconds);
+        return time;
+    }
+
+private:
+    quint32 m_secondsLow = 0;
+    quint32 m_secondsHigh = 0;
+    quint32 m_nanoseconds = 0;
+};
+
+// What Undo's look found for an entry (undo.h).
+enum class TUndoDecision : quint8;
+
 struct TJournalEntry {
-    QByteArray name; // one component, as bytes, in the journal's folder; ends in a NUL
     quint64 device = 0;
     quint64 inode = 0;
-    struct timespec formerTime = {}; // the modification time before the Change
-    struct timespec writtenTime = {}; // the time the Change writes
+    TEntryTime formerTime; // the modification time before the Change
+    TEntryTime writtenTime; // the time the Change writes
     TSeenTimes seen; // after the Change wrote it
+    quint32 nameAt = 0; // where its name starts in the journal's names
     quint8 type = 0; // the file's type bits (st_mode & S_IFMT) >> 12; 0: not looked at
     TJournalState state = TJournalState::Pending;
+    // Set by Undo's look, kept here rather than in a list of its own beside
+    // the entries; NotTouched until then. Not part of the file.
+    TUndoDecision undo {};
 };
+static_assert(sizeof(TJournalEntry) == 64, "an entry packs into 64 bytes");
 
 struct TJournal {
     QByteArray folder; // absolute, as bytes: the folder of every entry
     struct timespec changeTime = {}; // when the Change started (UTC instant)
     QList<TJournalEntry> entries;
-    // The names of a decoded journal, which its entries point into.
-    QByteArray storage;
+    // Every entry's name, one component as bytes, each ended by a NUL (as the
+    // system calls want them), in entry order: one block for all the names
+    // rather than an allocation for each.
+    QByteArray names;
+
+    // The name of entry `index` (empty for an index out of range), pointing
+    // into `names`: valid while the journal is unchanged.
+    QByteArray NameOf(qsizetype index) const
+    {
+        if (index < 0 || index >= entries.size())
+            return {};
+        const qsizetype at = entries.at(index).nameAt;
+        const qsizetype end
+            = index + 1 < entries.size() ? entries.at(index + 1).nameAt : names.size();
+        if (at >= end || end > names.size())
+            return {};
+        return QByteArray::fromRawData(names.constData() + at, end - at - 1);
+    }
+    // Adds an entry with that name; its nameAt is set here. Throws
+    // std::length_error once the names no longer fit the entries' offsets.
+    void Append(TJournalEntry entry, const QByteArray& name);
+    // Room for that many entries and bytes of names, so that a big journal is
+    // allocated once, at its size.
+    void Reserve(qsizetype count, qsizetype nameBytes);
 };
 
 // Seconds and nanoseconds both equal.
@@ -67,6 +123,16 @@ bool SameTime(const struct timespec& a, const struct timespec& b);
 // does not add up, a checksum that differs, a field out of range or an
 // unknown state byte. A refused journal is never undone.
 QByteArray EncodeJournal(const TJournal& journal);
+// How far the reading or writing of a journal got, in entries, asked every
+// few thousand entries; false stops it, as the user's Cancel does.
+using TJournalProgress = std::function<bool(int done, int total)>;
+// Where an encoder puts the file's bytes, in order: 0, or an errno that ends it.
+using TJournalSink = std::function<int(const char* data, qsizetype size)>;
+// The same bytes as EncodeJournal, a window at a time: 0, or the sink's
+// errno; `cancelled` is set when the progress stopped it.
+int EncodeJournalTo(const TJournal& journal, const TJournalSink& sink,
+    const TJournalProgress& progress = {}, bool* cancelled = nullptr);
+qsizetype EncodedJournalSize(const TJournal& journal);
 enum class TJournalDecodeError {
     None,
     NotAJournal, // magic
@@ -76,9 +142,11 @@ enum class TJournalDecodeError {
     BadField, // a length, a name, nanoseconds or a state byte out of range
 };
 TJournalDecodeError DecodeJournal(const QByteArray& bytes, TJournal& journal);
-// Decodes an open journal file of that size, read a window at a time: 0 with
-// decodeError saying whether it was refused, or the errno of reading.
-int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError);
+// Decodes an open journal file of that size, read once, a window at a time:
+// 0 with decodeError saying whether it was refused, the errno of reading, or
+// ECANCELED when the progress stopped it (the journal is then empty).
+int DecodeJournalFile(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError,
+    const TJournalProgress& progress = {});
 // The checksum a journal carries after its records (CRC-64/XZ).
 quint64 JournalChecksum(const char* data, qsizetype size);
 
@@ -161,14 +229,18 @@ public:
 
     // For a Change: writes the journal as a next one, durably, before any
     // file is touched, and holds it locked until Finish. Also removes the
-    // temporary files of killed Changes. 0, an errno or a cause; on failure
-    // nothing is left behind.
-    int Begin(const QByteArray& folder, const TJournal& journal);
+    // temporary files of killed Changes. 0, an errno or a cause, or
+    // ECANCELED when the progress stopped it; on failure or a Cancel its
+    // file is removed unnamed, and the last journal stays the last.
+    int Begin(
+        const QByteArray& folder, const TJournal& journal, const TJournalProgress& progress = {});
     // For an Undo: opens the last journal, which must decode, to mark entries
     // PutBack, and holds it locked until Finish. 0, an errno or a cause,
-    // EWOULDBLOCK while another program undoes it, or EBADMSG for a journal
-    // that does not decode.
-    int OpenLast(const QByteArray& folder, TJournal& journal);
+    // EWOULDBLOCK while another program undoes it, EBADMSG for a journal
+    // that does not decode, or ECANCELED when the progress stopped the
+    // reading (the journal is left as it was, and closed).
+    int OpenLast(
+        const QByteArray& folder, TJournal& journal, const TJournalProgress& progress = {});
     // The journal's name in its folder (kept after Finish, and after an
     // OpenLast that failed on it), and whether that failure set it aside.
     const QByteArray& FileName() const { return m_name; }

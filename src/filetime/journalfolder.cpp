@@ -217,9 +217,10 @@ void setAside(int folderFd, const QByteArray& name)
 
 // Reads and decodes an open journal of that size. 0, or the errno of
 // reading (decodeError is then None).
-int decodeOpen(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError)
+int decodeOpen(int fd, quint64 size, TJournal& journal, TJournalDecodeError& decodeError,
+    const TJournalProgress& progress = {})
 {
-    return DecodeJournalFile(fd, size, journal, decodeError);
+    return DecodeJournalFile(fd, size, journal, decodeError, progress);
 }
 
 // Whether the name still is the file open at fd: names are never replaced,
@@ -434,6 +435,44 @@ int writeAllOrErrno(int fd, const char* data, qsizetype size)
     return 0;
 }
 
+// Writes a journal into a new file a window at a time. Each part is handed
+// to the disk as soon as it is written and waited for one part later, so
+// that the fsync at the end has little left to do: on a slow disk the wait
+// is spread over the writing, between the progress's questions, rather than
+// spent in one call at its end. The fsync is what counts; a file system
+// that cannot start its writes early is only slower to sync.
+class TJournalFileSink {
+public:
+    explicit TJournalFileSink(int fd)
+        : m_fd(fd)
+    {
+    }
+    int operator()(const char* data, qsizetype size)
+    {
+        if (const int error = writeAllOrErrno(m_fd, data, size))
+            return error;
+        m_written += quint64(size);
+        if (m_written - m_started >= Part) {
+            if (m_started > m_waited)
+                ::sync_file_range(m_fd, off_t(m_waited), off_t(m_started - m_waited),
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
+                        | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::sync_file_range(
+                m_fd, off_t(m_started), off_t(m_written - m_started), SYNC_FILE_RANGE_WRITE);
+            m_waited = m_started;
+            m_started = m_written;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr quint64 Part = quint64(8) << 20;
+    int m_fd;
+    quint64 m_written = 0;
+    quint64 m_started = 0; // written back from here on, not waited for
+    quint64 m_waited = 0; // on the disk up to here
+};
+
 // A new temporary file, locked before anything is written to it, so that no
 // leftover sweep in another program takes it away.
 int createTemporary(int folderFd, QByteArray& name, int& fd)
@@ -592,7 +631,8 @@ TJournalWriter::~TJournalWriter()
     Finish();
 }
 
-int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
+int TJournalWriter::Begin(
+    const QByteArray& folder, const TJournal& journal, const TJournalProgress& progress)
 {
     Finish();
     if (folder.isEmpty())
@@ -612,8 +652,10 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     int fd = -1;
     if (const int error = createTemporary(folderFd, temporary, fd))
         return error;
-    const QByteArray contents = EncodeJournal(journal);
-    int error = writeAllOrErrno(fd, contents.constData(), contents.size());
+    bool cancelled = false;
+    int error = EncodeJournalTo(journal, TJournalFileSink(fd), progress, &cancelled);
+    if (error == 0 && cancelled)
+        error = ECANCELED;
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     QByteArray name;
@@ -635,11 +677,13 @@ int TJournalWriter::Begin(const QByteArray& folder, const TJournal& journal)
     m_name = name;
     m_count = int(journal.entries.size());
     m_isNext = true;
-    openSlots(contents.size());
+    struct stat written { };
+    openSlots(::fstat(fd, &written) == 0 ? qsizetype(written.st_size) : EncodedJournalSize(journal));
     return 0;
 }
 
-int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
+int TJournalWriter::OpenLast(
+    const QByteArray& folder, TJournal& journal, const TJournalProgress& progress)
 {
     Finish();
     m_name.clear();
@@ -653,7 +697,7 @@ int TJournalWriter::OpenLast(const QByteArray& folder, TJournal& journal)
     if (last.error != 0)
         return last.error;
     TJournalDecodeError decodeError = TJournalDecodeError::None;
-    int error = decodeOpen(last.fd, last.size, journal, decodeError);
+    int error = decodeOpen(last.fd, last.size, journal, decodeError, progress);
     if (error == 0 && decodeError != TJournalDecodeError::None)
         error = EBADMSG;
     if (error != 0) {

@@ -113,41 +113,34 @@ int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now)
     }
 }
 
-QList<TUndoAction> PlanUndo(
-    const TJournal& journal, const TProgressFunction& progress, bool* cancelled)
+TUndoPlan PlanUndo(TJournal& journal, const TProgressFunction& progress)
 {
-    if (cancelled != nullptr)
-        *cancelled = false;
-    QList<TUndoAction> plan;
+    TUndoPlan plan;
     const TFolder folder(journal.folder);
     const int total = int(journal.entries.size());
-    // Sized once: growing a list of a million actions by doubling would
-    // hold the old and the new at once.
-    plan.reserve(total);
     for (int i = 0; i < total; ++i) {
-        const TJournalEntry& entry = journal.entries[i];
+        TJournalEntry& entry = journal.entries[i];
+        entry.undo = TUndoDecision::NotTouched;
         if (entry.state == TJournalState::PutBack)
             continue;
         if (progress && !progress(TWalkStage::Preparing, i, total, i)) {
-            if (cancelled != nullptr)
-                *cancelled = true;
-            return {};
+            for (int k = 0; k < i; ++k)
+                journal.entries[k].undo = TUndoDecision::NotTouched;
+            return TUndoPlan { 0, 0, {}, true };
         }
-        const TCurrentFile now = folder.fd() >= 0 ? StatusAt(folder.fd(), entry.name)
+        const TCurrentFile now = folder.fd() >= 0 ? StatusAt(folder.fd(), journal.NameOf(i))
                                                   : TCurrentFile::Failed(folder.error());
         const TUndoDecision decision = DecideUndo(entry, now);
-        if (decision != TUndoDecision::NotTouched)
-            plan.append(TUndoAction { i, decision, UndoDecisionCause(decision, now) });
+        entry.undo = decision;
+        if (decision == TUndoDecision::NotTouched)
+            continue;
+        ++plan.actions;
+        if (decision == TUndoDecision::PutBack)
+            ++plan.putBack;
+        else if (decision == TUndoDecision::CannotLook)
+            plan.unreadable.append({ i, UndoDecisionCause(decision, now) });
     }
     return plan;
-}
-
-int CountPutBack(const QList<TUndoAction>& plan)
-{
-    int count = 0;
-    for (const TUndoAction& action : plan)
-        count += action.decision == TUndoDecision::PutBack ? 1 : 0;
-    return count;
 }
 
 int CheckOpenedFile(const TExactTimeRequest& request, const TFileStatus& opened)
@@ -172,8 +165,8 @@ int WriteExactTimeChecked(const TExactTimeRequest& request)
     return cause;
 }
 
-TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TWalkCallbacks& callbacks, TJournalWriter* recorder)
+TUndoReport RunUndo(TJournal& journal, const TUndoPlan& plan, const TExactTimeWriter& write,
+    const TWalkCallbacks& callbacks, TJournalWriter* recorder)
 {
     TUndoReport report;
     std::optional<TFolder> folder;
@@ -185,54 +178,65 @@ TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
         if (report.journalError == 0)
             report.journalError = error;
     };
-    const int total = int(plan.size());
-    for (int k = 0; k < total; ++k) {
-        const TUndoAction& action = plan.at(k);
-        const TJournalEntry& entry = journal.entries[action.index];
-        if (callbacks.progress
-            && !callbacks.progress(TWalkStage::Walking, k, total, action.index)) {
+    const int total = plan.actions;
+    const int count = int(journal.entries.size());
+    qsizetype unreadable = 0; // the next of the plan's unreadable files
+    int done = 0;
+    for (int i = 0; i < count; ++i) {
+        const TJournalEntry& entry = journal.entries[i];
+        const TUndoDecision decision = entry.undo;
+        if (decision == TUndoDecision::NotTouched)
+            continue;
+        if (callbacks.progress && !callbacks.progress(TWalkStage::Walking, done, total, i)) {
             report.cancelled = true;
             break;
         }
-        int cause = action.cause;
-        switch (action.decision) {
+        ++done;
+        int cause = 0;
+        switch (decision) {
         case TUndoDecision::NotTouched:
             continue;
         case TUndoDecision::AlreadyBack:
-            markBack(action.index);
+            markBack(i);
             continue;
         case TUndoDecision::ChangedSince:
         case TUndoDecision::Replaced:
         case TUndoDecision::Gone:
-            report.leftAlone.append({ action.index, cause });
+            report.leftAlone.append({ i, UndoDecisionCause(decision, TCurrentFile {}) });
             continue;
         case TUndoDecision::CannotLook:
+            while (unreadable < plan.unreadable.size() && plan.unreadable.at(unreadable).index < i)
+                ++unreadable;
+            cause = unreadable < plan.unreadable.size() && plan.unreadable.at(unreadable).index == i
+                ? plan.unreadable.at(unreadable).cause
+                : EIO;
             break;
         case TUndoDecision::PutBack:
             if (!folder)
                 folder.emplace(journal.folder);
             cause = folder->error();
             if (cause == 0) {
-                cause = write(TExactTimeRequest { folder->fd(), entry.name, entry.device,
+                cause = write(TExactTimeRequest { folder->fd(), journal.NameOf(i), entry.device,
                     entry.inode, entry.writtenTime, entry.formerTime, entry.type, seenOf(entry) });
             }
             if (cause == 0) {
-                markBack(action.index);
+                markBack(i);
                 ++report.putBack;
                 continue;
             }
             if (cause == causeChangedSince || cause == causeReplaced || isGoneError(cause)) {
-                report.leftAlone.append({ action.index, isGoneError(cause) ? ENOENT : cause });
+                report.leftAlone.append({ i, isGoneError(cause) ? ENOENT : cause });
                 continue;
             }
             break;
         }
-        report.failed.append({ action.index, cause });
+        report.failed.append({ i, cause });
         const TFailureAnswer answer
-            = callbacks.askGoOn ? callbacks.askGoOn(action.index, cause) : TFailureAnswer::GoOn;
-        if (answer == TFailureAnswer::Retry && action.decision == TUndoDecision::PutBack) {
+            = callbacks.askGoOn ? callbacks.askGoOn(i, cause) : TFailureAnswer::GoOn;
+        if (answer == TFailureAnswer::Retry && decision == TUndoDecision::PutBack) {
             report.failed.removeLast();
-            --k; // the same file again
+            --done;
+            --i; // the same file again
             continue;
         }
         if (answer == TFailureAnswer::Abort) {

@@ -21,10 +21,10 @@
 
 using TCurrentFile = TFileStatus;
 
-enum class TUndoDecision {
+enum class TUndoDecision : quint8 {
+    NotTouched, // the Change never wrote it: nothing of ours to undo (also before the look)
     PutBack, // same file, still the written time: write the former time
     AlreadyBack, // holds the former time already (also when it was never moved)
-    NotTouched, // the Change never wrote it: nothing of ours to undo
     ChangedSince,
     Replaced,
     Gone,
@@ -40,20 +40,26 @@ TUndoDecision DecideUndo(const TJournalEntry& entry, const TCurrentFile& now);
 // The cause for the report (failurereason.h): 0 for the first three.
 int UndoDecisionCause(TUndoDecision decision, const TCurrentFile& now);
 
-struct TUndoAction {
+struct TUndoOutcome {
     int index = 0; // into the journal's entries
-    TUndoDecision decision = TUndoDecision::NotTouched;
     int cause = 0;
 };
 
-// In journal order, every entry not yet put back and not NotTouched, with
-// what one look at each file (relative to the journal's folder, opened once)
-// finds now. The question before an Undo counts its PutBack rows. The
-// progress is asked at the stage Preparing; when it stops the look,
-// `cancelled` is set and the plan is empty.
-QList<TUndoAction> PlanUndo(
-    const TJournal& journal, const TProgressFunction& progress = {}, bool* cancelled = nullptr);
-int CountPutBack(const QList<TUndoAction>& plan);
+// What one look at every file found. The decision for each file is kept in
+// its entry (TJournalEntry::undo); the plan holds the counts, and the causes
+// of the files that could not be looked at.
+struct TUndoPlan {
+    int actions = 0; // entries neither put back before nor NotTouched
+    int putBack = 0; // of them PutBack: the question before an Undo counts them
+    QList<TUndoOutcome> unreadable; // the CannotLook ones, in journal order
+    bool cancelled = false; // stopped by the progress: nothing is decided
+};
+
+// Looks at every entry not yet put back, in journal order, relative to the
+// journal's folder (opened once), and records what it finds in each entry.
+// The progress is asked at the stage Preparing; when it stops the look, the
+// plan is cancelled and every entry left NotTouched.
+TUndoPlan PlanUndo(TJournal& journal, const TProgressFunction& progress = {});
 
 // One write of an exact time, relative to an open folder.
 struct TExactTimeRequest {
@@ -80,11 +86,6 @@ int CheckOpenedFile(const TExactTimeRequest& request, const TFileStatus& opened)
 // the exact time written and read back.
 int WriteExactTimeChecked(const TExactTimeRequest& request);
 
-struct TUndoOutcome {
-    int index = 0;
-    int cause = 0;
-};
-
 struct TUndoReport {
     int putBack = 0;
     QList<TUndoOutcome> leftAlone; // changed since, replaced, gone
@@ -99,8 +100,9 @@ struct TUndoReport {
     }
 };
 
-// Walks the plan in order: writes through `write`, marks each file put back
-// (or found back) in the journal (`recorder` may be null for a dry walk) and
-// in `journal`. The progress is asked at the stage Walking.
-TUndoReport RunUndo(TJournal& journal, const QList<TUndoAction>& plan,
-    const TExactTimeWriter& write, const TWalkCallbacks& callbacks, TJournalWriter* recorder);
+// Walks the entries the plan decided on, in order: writes through `write`,
+// marks each file put back (or found back) in the journal (`recorder` may be
+// null for a dry walk) and in `journal`. The progress is asked at the stage
+// Walking, counting the plan's actions.
+TUndoReport RunUndo(TJournal& journal, const TUndoPlan& plan, const TExactTimeWriter& write,
+    const TWalkCallbacks& callbacks, TJournalWriter* recorder);

@@ -12,12 +12,15 @@
 #include <sys/types.h>
 
 // The steps a walk shows: the preparation before any file is written (a
-// Change's journal, an Undo's look at each file) and the writing itself.
-enum class TWalkStage { Preparing, Walking };
+// Change's look at each file for its journal, an Undo's look at each file),
+// the journal's own work (a Change writing it, an Undo reading it) and the
+// writing itself.
+enum class TWalkStage { Reading, Preparing, Recording, Walking };
 
 // Before each file: `done` files of `total` are done, the next is `index`
-// (into the plan or the journal). false stops the walk before that file, as
-// the user's Cancel does.
+// (into the plan or the journal; -1 in the journal's own steps, which are
+// at no file). false stops the walk before that file, as the user's Cancel
+// does.
 using TProgressFunction = std::function<bool(TWalkStage stage, int done, int total, int index)>;
 
 // The answer to a file that failed with a cause (failurereason.h).

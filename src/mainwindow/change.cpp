@@ -86,7 +86,9 @@ TChangeReport TMainWindow::runChangePlan(
     const QString preparing = tr("Recording the change for Undo");
     progress.SetStage(preparing);
     const QByteArray journalFolder = JournalFolder();
-    const auto nameOf = [&](int index) { return FileListBox->ItemText(considered.at(index)); };
+    const auto nameOf = [&](int index) {
+        return index >= 0 ? FileListBox->ItemText(considered.at(index)) : QString();
+    };
     const auto goOnWithoutJournal = [&](int error) {
         cursor.Hide();
         const QString where = journalFolder.isEmpty()
@@ -111,11 +113,14 @@ TChangeReport TMainWindow::runChangePlan(
     // (volumework.h), owning the plan and a copy of the folder's descriptor;
     // its questions come here, and its progress is read here.
     const auto walk = std::make_shared<TWalkState>();
+    // The journal's writing counts its entries, under a line of its own.
+    const QString recording = tr("Saving the record for Undo");
     TWalkStage shownStage = TWalkStage::Preparing;
-    walk->windowStep = [&](TWalkStage stage, int done, int index) {
+    walk->windowStep = [&](TWalkStage stage, int done, int total, int index) {
         if (stage != shownStage) {
             shownStage = stage;
-            progress.SetStage(QString());
+            progress.SetStage(stage == TWalkStage::Recording ? recording : QString());
+            progress.SetTotal(stage == TWalkStage::Recording ? total : int(considered.size()));
         }
         return progress.Step(done, [&] { return nameOf(index); });
     };
@@ -131,8 +136,8 @@ TChangeReport TMainWindow::runChangePlan(
                           &windowFailureQuestion](TVolumeWork& volume) {
         const TFolderDescriptorGuard folderGuard { owned->folderFd };
         TChangeCallbacks callbacks;
-        callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
-            return walk->Step(volume, stage, done, index);
+        callbacks.progress = [&](TWalkStage stage, int done, int total, int index) {
+            return walk->Step(volume, stage, done, total, index);
         };
         callbacks.journalWork = [&](bool journal) { volume.SetAway(journal); };
         // A window that gave up no longer answers: nothing more is written.

@@ -38,10 +38,6 @@ QString fileWords(int count)
                       : QCoreApplication::translate("TMainWindow", "%1 files").arg(count);
 }
 
-QString entryText(const TJournalEntry& entry)
-{
-    return QFile::decodeName(entry.name);
-}
 } // namespace
 
 QString FailedFileText(const QString& text, const QString& itemText, int cause)
@@ -68,18 +64,22 @@ void TMainWindow::UpdateUndoItems()
 void TMainWindow::MnuFileUndoClick()
 {
     const QByteArray journalFolder = JournalFolder();
-    // Shared with the look and the walk, which run on threads of their own
-    // under the volume's time limit: one left behind keeps what it uses.
+    // Shared with the reading, the look and the walk, which run on threads of
+    // their own under the volume's time limit: one left behind keeps what it
+    // uses.
     const auto recorder = std::make_shared<TJournalWriter>();
     const auto journal = std::make_shared<TJournal>();
-    auto plan = std::make_shared<QList<TUndoAction>>();
-    // The look at every file and the walk each show their progress once they
-    // last; the dialog is started anew for each, and never stands over the
-    // question.
+    auto plan = std::make_shared<TUndoPlan>();
+    // The reading of the journal, the look at every file and the walk each
+    // show their progress once they last; the dialog is started anew for the
+    // walk, and never stands over the question.
     TWalkProgress progress(tr("Undo Last Change"), 0, this);
+    const QString reading = tr("Reading the record of the last change");
     const QString looking = tr("Looking at the files of the last change");
     const QString failedText = tr("Unable to put back date/time for\rfile %1");
-    const auto nameOf = [&](int index) { return entryText(journal->entries.at(index)); };
+    const auto nameOf = [&](int index) {
+        return index >= 0 ? QFile::decodeName(journal->NameOf(index)) : QString();
+    };
     const std::function<TFailureAnswer(int, int)> askGoOn = [&](int index, int cause) {
         return GoOnAfterError(FailedFileText(failedText, nameOf(index), cause))
             ? TFailureAnswer::GoOn
@@ -97,14 +97,48 @@ void TMainWindow::MnuFileUndoClick()
     };
     int count = 0;
     for (;;) {
-        const int openError = recorder->OpenLast(journalFolder, *journal);
-        if (openError != 0) {
-            if (openError != ENOENT) {
+        const auto look = std::make_shared<TWalkState>();
+        look->windowStep = [&](TWalkStage stage, int done, int total, int index) {
+            progress.SetStage(stage == TWalkStage::Reading ? reading : looking);
+            progress.SetTotal(total);
+            return progress.Step(done, [&] { return nameOf(index); });
+        };
+        const auto openError = std::make_shared<int>(0);
+        const auto looked = std::make_shared<TUndoPlan>();
+        try {
+            RunOnVolumeAside(
+                [look, journal, recorder, journalFolder, openError, looked](TVolumeWork& volume) {
+                    // The journal is on the user's own disk, not on the files'
+                    // volume: its reading is no silence of that volume.
+                    volume.SetAway(true);
+                    *openError
+                        = recorder->OpenLast(journalFolder, *journal, [&](int done, int total) {
+                              return look->Step(volume, TWalkStage::Reading, done, total, -1);
+                          });
+                    volume.SetAway(false);
+                    if (*openError != 0)
+                        return;
+                    *looked
+                        = PlanUndo(*journal, [&](TWalkStage stage, int done, int total, int index) {
+                              return look->Step(volume, stage, done, total, index);
+                          });
+                },
+                {});
+        } catch (const EInOutError&) {
+            abandoned(*look);
+            return;
+        }
+        // Neither over the question nor over a box saying why there is none.
+        progress.Restart(QString(), looked->actions);
+        if (*openError == ECANCELED)
+            return; // nothing read, nothing changed
+        if (*openError != 0) {
+            if (*openError != ENOENT) {
                 // A journal that does not decode can never be undone; one that
                 // cannot be read now may be later, and is kept.
-                const bool broken = openError == EBADMSG;
+                const bool broken = *openError == EBADMSG;
                 QString text = tr("The record of the last change cannot be read.\r")
-                    + (broken ? tr("It is removed.") : JournalReasonText(openError));
+                    + (broken ? tr("It is removed.") : JournalReasonText(*openError));
                 if (recorder->SetAside())
                     text += QLatin1Char('\r')
                         + tr("It is set aside as %1.refused.")
@@ -116,35 +150,10 @@ void TMainWindow::MnuFileUndoClick()
             UpdateUndoItems();
             return;
         }
-        // The reading of the journal counts toward the half second.
-        progress.SetTotal(int(journal->entries.size()));
-        progress.SetStage(looking);
-        const auto look = std::make_shared<TWalkState>();
-        look->windowStep = [&](TWalkStage, int done, int index) {
-            return progress.Step(done, [&] { return nameOf(index); });
-        };
-        const auto looked = std::make_shared<QList<TUndoAction>>();
-        const auto lookCancelled = std::make_shared<bool>(false);
-        try {
-            RunOnVolumeAside(
-                [look, journal, looked, lookCancelled](TVolumeWork& volume) {
-                    *looked = PlanUndo(
-                        *journal,
-                        [&](TWalkStage stage, int done, int, int index) {
-                            return look->Step(volume, stage, done, index);
-                        },
-                        lookCancelled.get());
-                },
-                {});
-        } catch (const EInOutError&) {
-            abandoned(*look);
-            return;
-        }
         plan = looked;
-        progress.Restart(QString(), int(plan->size())); // not over the question
-        if (*lookCancelled)
+        if (plan->cancelled)
             return;
-        count = CountPutBack(*plan);
+        count = plan->putBack;
         if (count == 0)
             break; // nothing to ask about: what is back is recorded, the rest named
         const QString written = journal->entries.isEmpty()
@@ -160,9 +169,9 @@ void TMainWindow::MnuFileUndoClick()
         if (recorder->IsStillLast())
             break;
     }
-    progress.Restart(QString(), int(plan->size()));
+    progress.Restart(QString(), plan->actions);
     const auto walk = std::make_shared<TWalkState>();
-    walk->windowStep = [&](TWalkStage, int done, int index) {
+    walk->windowStep = [&](TWalkStage, int done, int, int index) {
         return progress.Step(done, [&] { return nameOf(index); });
     };
     const auto report = std::make_shared<TUndoReport>();
@@ -170,8 +179,8 @@ void TMainWindow::MnuFileUndoClick()
         RunOnVolumeAside(
             [walk, journal, plan, recorder, report, &askGoOn](TVolumeWork& volume) {
                 TWalkCallbacks callbacks;
-                callbacks.progress = [&](TWalkStage stage, int done, int, int index) {
-                    return walk->Step(volume, stage, done, index);
+                callbacks.progress = [&](TWalkStage stage, int done, int total, int index) {
+                    return walk->Step(volume, stage, done, total, index);
                 };
                 callbacks.journalWork = [&](bool away) { volume.SetAway(away); };
                 // A window that gave up no longer answers: nothing more is put back.
@@ -202,9 +211,8 @@ void TMainWindow::MnuFileUndoClick()
             lines.append(tr("Left alone, as it is no longer what the change wrote:"));
         for (int i = 0; i < report->leftAlone.size() && i < ReportLines; ++i) {
             const TUndoOutcome& outcome = report->leftAlone.at(i);
-            lines.append(tr("file %1: %2")
-                             .arg(entryText(journal->entries.at(outcome.index)),
-                                 FailureReasonText(outcome.cause)));
+            lines.append(
+                tr("file %1: %2").arg(nameOf(outcome.index), FailureReasonText(outcome.cause)));
         }
         if (report->leftAlone.size() > ReportLines)
             lines.append(tr("and %1 more").arg(report->leftAlone.size() - ReportLines));
@@ -217,7 +225,7 @@ void TMainWindow::MnuFileUndoClick()
             + FailureReasonText(report->journalError));
     }
     *journal = TJournal();
-    *plan = QList<TUndoAction>();
+    *plan = TUndoPlan();
     ReleaseFreedMemory();
     UpdateUndoItems();
     // In No Change the pickers show the focused file's time, now put back.

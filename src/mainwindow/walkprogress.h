@@ -79,11 +79,11 @@ struct TWalkState {
     std::atomic<int> index { -1 }; // the file worked on; -1 before the first
     std::atomic<bool> cancelled { false };
     // On the window's thread: the progress of a step; false is a Cancel.
-    std::function<bool(TWalkStage stage, int done, int index)> windowStep;
+    std::function<bool(TWalkStage stage, int done, int total, int index)> windowStep;
 
     // On the walk's thread, before each file: the one before has answered.
     // false stops the walk before this file.
-    bool Step(TVolumeWork& volume, TWalkStage at, int done, int next)
+    bool Step(TVolumeWork& volume, TWalkStage at, int done, int total, int next)
     {
         volume.Answered();
         index.store(next, std::memory_order_relaxed);
@@ -92,7 +92,7 @@ struct TWalkState {
         const auto now = std::chrono::steady_clock::now();
         if (windowStep && now >= m_nextStep) {
             bool goOn = true;
-            volume.OnCallerThread([&] { goOn = windowStep(at, done, next); });
+            volume.OnCallerThread([&] { goOn = windowStep(at, done, total, next); });
             if (!goOn)
                 cancelled = true;
             m_nextStep = std::chrono::steady_clock::now() + TWalkProgress::RefreshInterval;

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     TJournal journal;
     journal.folder = folder;
     for (const QByteArray& name : names)
-        journal.entries.append(EntryFor(folder, name, written));
+        journal.Append(EntryFor(folder, name, written), name);
     TJournalWriter writer;
     if (writer.Begin(journalFolder, journal) != 0)
         return 1;

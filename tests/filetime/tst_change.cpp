@@ -104,7 +104,7 @@ void TestChange::eachFileGetsItsOwnInstant()
     QVERIFY(load.ok());
     QCOMPARE(load.journal.folder, m_folder);
     QCOMPARE(load.journal.entries.size(), 2);
-    QCOMPARE(load.journal.entries[1].name, QByteArray("c"));
+    QCOMPARE(load.journal.NameOf(1), QByteArray("c"));
     QCOMPARE(load.journal.entries[1].formerTime, Former);
     QCOMPARE(load.journal.entries[1].writtenTime, TimeOf(-86400, 1));
     QCOMPARE(load.journal.entries[1].state, TJournalState::Done);

@@ -2,6 +2,7 @@
 // The journal's file: what it keeps, what it refuses, where it lives and how
 // a Change's journal takes the place of the last one.
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -30,7 +31,6 @@ TJournal sampleJournal()
     quint8 state = 0;
     for (const QByteArray& name : names) {
         TJournalEntry entry;
-        entry.name = name;
         entry.device = 0xfd01;
         entry.inode = 0xffffffffffffff00ull + state;
         entry.type = quint8(S_IFREG >> 12);
@@ -38,7 +38,7 @@ TJournal sampleJournal()
         entry.formerTime = TimeOf(-86400 * 3650 + state, 999999999); // before 1970
         entry.writtenTime = TimeOf(4102444800LL, 0); // 2100
         entry.state = TJournalState(state++);
-        journal.entries.append(entry);
+        journal.Append(entry, name);
     }
     return journal;
 }
@@ -51,9 +51,10 @@ bool sameEntries(const TJournal& a, const TJournal& b)
     for (int i = 0; i < a.entries.size(); ++i) {
         const TJournalEntry& x = a.entries[i];
         const TJournalEntry& y = b.entries[i];
-        if (x.name != y.name || x.device != y.device || x.inode != y.inode || x.type != y.type
-            || !SameTime(x.formerTime, y.formerTime) || !SameTime(x.writtenTime, y.writtenTime)
-            || x.seen.change != y.seen.change || x.seen.birth != y.seen.birth || x.state != y.state)
+        if (a.NameOf(i) != b.NameOf(i) || x.device != y.device || x.inode != y.inode
+            || x.type != y.type || !SameTime(x.formerTime, y.formerTime)
+            || !SameTime(x.writtenTime, y.writtenTime) || x.seen.change != y.seen.change
+            || x.seen.birth != y.seen.birth || x.state != y.state)
             return false;
     }
     return true;
@@ -63,9 +64,7 @@ TJournal oneEntryJournal(const QByteArray& name)
 {
     TJournal journal;
     journal.folder = "/f";
-    TJournalEntry entry;
-    entry.name = name;
-    journal.entries.append(entry);
+    journal.Append(TJournalEntry(), name);
     return journal;
 }
 
@@ -111,6 +110,7 @@ private slots:
     void everyTruncationAndBitFlipIsRefused();
 
     void statesPersistAndUndoMarksPutBack();
+    void bigJournalIsWrittenAndReadInStepsThatCancel();
 
 private:
     QByteArray m_folder;
@@ -151,10 +151,12 @@ void TestJournal::encodedBytesAreTheFileLayout()
         = [&](const struct timespec& t) { return le(qint64(t.tv_sec)) + le(quint32(t.tv_nsec)); };
     const TJournal journal = sampleJournal();
     QByteArray records;
-    for (const TJournalEntry& entry : journal.entries)
+    for (int i = 0; i < journal.entries.size(); ++i) {
+        const TJournalEntry& entry = journal.entries[i];
         records += le(entry.device) + le(entry.inode) + time(entry.formerTime)
-            + time(entry.writtenTime) + le(entry.type) + le(quint16(entry.name.size()))
-            + entry.name;
+            + time(entry.writtenTime) + le(entry.type) + le(quint16(journal.NameOf(i).size()))
+            + journal.NameOf(i);
+    }
     QByteArray expected = QByteArray("SKJOURNL") + le(quint32(2))
         + le(quint32(journal.folder.size())) + le(quint64(journal.entries.size()))
         + le(quint64(records.size())) + time(journal.changeTime) + le(quint32(0)) + journal.folder
@@ -172,8 +174,8 @@ void TestJournal::encodedBytesAreTheFileLayout()
               - EncodeJournal(TJournal { longFolder.folder, {}, {}, {} }).size())
         / journal.entries.size();
     qsizetype names = 0;
-    for (const TJournalEntry& entry : journal.entries)
-        names += entry.name.size();
+    for (int i = 0; i < journal.entries.size(); ++i)
+        names += journal.NameOf(i).size();
     QCOMPARE(perFile, 60 + names / journal.entries.size());
 }
 
@@ -234,7 +236,7 @@ void TestJournal::damagedJournalIsRefused_data()
     journal.folder = "relative";
     QTest::newRow("relative folder") << EncodeJournal(journal) << bad;
     journal = oneEntryJournal("a");
-    journal.entries[0].formerTime.tv_nsec = 1000000000;
+    journal.entries[0].formerTime = TimeOf(0, 1000000000);
     QTest::newRow("nanoseconds") << EncodeJournal(journal) << bad;
     journal = oneEntryJournal("a");
     journal.changeTime.tv_nsec = -1;
@@ -302,6 +304,70 @@ void TestJournal::statesPersistAndUndoMarksPutBack()
     QVERIFY(!JournalExists(m_folder));
     QCOMPARE(RemoveJournal(m_folder, load.file), 0);
     QCOMPARE(LoadJournal(m_folder).error, ENOENT);
+}
+
+// A journal of megabytes is written and read a window at a time, its
+// progress asked between windows: the entries come back whole across the
+// windows' edges, and a Cancel of either, midway, leaves the folder's
+// journals as they were (and the last one unlocked).
+void TestJournal::bigJournalIsWrittenAndReadInStepsThatCancel()
+{
+    constexpr int Count = 40000; // about 4 MB of records
+    TJournal big;
+    big.folder = "/big";
+    for (int i = 0; i < Count; ++i) {
+        TJournalEntry entry;
+        entry.inode = quint64(i);
+        entry.formerTime = TimeOf(i, i);
+        entry.state = TJournalState::Done;
+        big.Append(entry, "file-" + QByteArray(i % 97, 'x') + QByteArray::number(i));
+    }
+    QList<int> steps;
+    const auto counting = [&](int done, int total) {
+        steps.append(done);
+        return total == Count;
+    };
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, big, counting), 0);
+        QCOMPARE(writer.Finish(), 0);
+    }
+    QVERIFY2(steps.size() >= 4 && steps.first() == 0 && std::is_sorted(steps.begin(), steps.end())
+            && steps.last() < Count,
+        qPrintable(QString::number(steps.size())));
+    const QDir folder(QFile::decodeName(m_folder));
+    const QStringList journals = folder.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(journals.size(), 1);
+
+    TJournal other = big;
+    other.folder = "/other";
+    int calls = 0;
+    {
+        TJournalWriter writer;
+        QCOMPARE(writer.Begin(m_folder, other, [&](int, int) { return ++calls < 3; }), ECANCELED);
+    }
+    QCOMPARE(calls, 3); // two windows were written
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), journals);
+
+    steps.clear();
+    TJournal read;
+    {
+        TJournalWriter undo;
+        QCOMPARE(undo.OpenLast(m_folder, read, counting), 0);
+    }
+    QVERIFY(sameEntries(big, read));
+    QVERIFY(steps.size() >= Count / 4096 && steps.first() == 0);
+
+    calls = 0;
+    {
+        TJournalWriter undo;
+        QCOMPARE(undo.OpenLast(m_folder, read, [&](int, int) { return ++calls < 3; }), ECANCELED);
+        QVERIFY(read.entries.isEmpty());
+    }
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), journals);
+    const TJournalLoad load = LoadJournal(m_folder);
+    QVERIFY(load.ok());
+    QVERIFY(sameEntries(big, load.journal));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

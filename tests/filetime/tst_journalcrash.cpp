@@ -61,8 +61,7 @@ void TestJournalCrash::killedChange()
         TJournal previous;
         previous.folder = "/earlier";
         TJournalEntry entry;
-        entry.name = "change";
-        previous.entries.append(entry);
+        previous.Append(entry, "change");
         TJournalWriter writer;
         QCOMPARE(writer.Begin(journalFolder, previous), 0);
         QCOMPARE(writer.SetState(0, TJournalState::Done), 0);
@@ -148,7 +147,7 @@ void TestJournalCrash::killedChange()
     TJournal journal;
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(journalFolder, journal), 0);
-    const QList<TUndoAction> plan = PlanUndo(journal);
+    const TUndoPlan plan = PlanUndo(journal);
     const TUndoReport report = RunUndo(journal, plan, WriteExactTime,
         { {}, [](int, int) { return TFailureAnswer::Abort; } }, &recorder);
     QCOMPARE(recorder.Finish(), 0);

@@ -26,9 +26,8 @@ TJournal oneEntryJournal(const QByteArray& name, TJournalState state = TJournalS
     TJournal journal;
     journal.folder = "/f";
     TJournalEntry entry;
-    entry.name = name;
     entry.state = state;
-    journal.entries.append(entry);
+    journal.Append(entry, name);
     return journal;
 }
 
@@ -67,7 +66,7 @@ QByteArray lastChange(const QByteArray& folder)
     if (!load.ok())
         return "error " + QByteArray::number(load.error);
     // A copy: the decoded names live in the journal's own storage.
-    const QByteArray name = load.journal.entries.value(0).name;
+    const QByteArray name = load.journal.NameOf(0);
     return QByteArray(name.constData(), name.size());
 }
 
@@ -201,7 +200,7 @@ private slots:
             TJournal journal;
             journal.folder = "/f";
             for (int i = 0; i < 1000; ++i)
-                journal.entries.append(oneEntryJournal("a" + QByteArray::number(i)).entries[0]);
+                journal.Append(oneEntryJournal("a").entries[0], "a" + QByteArray::number(i));
             TJournalWriter writer;
             char step = writer.Begin(m_folder, journal) == 0
                     && writer.SetState(0, TJournalState::Failed) == 0

@@ -44,6 +44,7 @@ private slots:
     void abortKeepsTheRestUndoable();
     void fileFoundBackIsRecordedAsPutBack();
     void fileChangedBetweenLookAndWriteIsLeftAlone();
+    void fileThatCannotBeLookedAtIsAskedWithItsCause();
 
 private:
     QByteArray path(const QByteArray& name) const { return m_folder + '/' + name; }
@@ -76,7 +77,7 @@ TJournal TestUndo::change(const QList<QByteArray>& names, int stopBefore)
     for (const QByteArray& name : names) {
         if (!MakeFileWithTime(path(name), Former))
             return TJournal();
-        journal.entries.append(EntryFor(m_folder, name, Written));
+        journal.Append(EntryFor(m_folder, name, Written), name);
     }
     TJournalWriter writer;
     if (writer.Begin(m_journalFolder, journal) != 0)
@@ -141,7 +142,6 @@ void TestUndo::decision()
     QFETCH(TUndoDecision, decision);
 
     TJournalEntry entry;
-    entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
     entry.formerTime = Former;
@@ -219,7 +219,6 @@ void TestUndo::untouchedSinceTheChange()
     QFETCH(TUndoDecision, decision);
     QFETCH(int, cause);
     TJournalEntry entry;
-    entry.name = "n";
     entry.device = 7;
     entry.inode = 42;
     entry.type = quint8(S_IFREG >> 12);
@@ -261,14 +260,13 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     const struct timespec untouched = TimeOf(1650000000, 5);
     QVERIFY(SetFileTime(path("untouched"), untouched)); // the Change never reached it
 
-    TJournalLoad load = LoadJournal(m_journalFolder);
-    QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 2);
-    QCOMPARE(plan.size(), 5); // "untouched" is not ours
-
+    TJournalLoad load;
     TJournalWriter recorder;
     QCOMPARE(recorder.OpenLast(m_journalFolder, load.journal), 0);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 2);
+    QCOMPARE(plan.actions, 5); // "untouched" is not ours
+    QCOMPARE(load.journal.entries[5].undo, TUndoDecision::NotTouched);
     int questions = 0;
     const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
         { {},
@@ -300,7 +298,7 @@ void TestUndo::undoPutsBackExactTimesOfTheSameFilesOnly()
     QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
     QCOMPARE(load.journal.entries[1].state, TJournalState::PutBack);
     QCOMPARE(load.journal.entries[2].state, TJournalState::Done);
-    QCOMPARE(CountPutBack(PlanUndo(load.journal)), 0);
+    QCOMPARE(PlanUndo(load.journal).putBack, 0);
 }
 
 void TestUndo::abortKeepsTheRestUndoable()
@@ -318,7 +316,7 @@ void TestUndo::abortKeepsTheRestUndoable()
     const TUndoReport report = RunUndo(journal, PlanUndo(journal), failOnB,
         { {},
             [&](int index, int cause) {
-                const QByteArray& name = journal.entries.at(index).name;
+                const QByteArray name = journal.NameOf(index);
                 asked.append(name + ' ' + QByteArray::number(cause));
                 return name != "c" ? TFailureAnswer::GoOn : TFailureAnswer::Abort;
             } },
@@ -335,8 +333,8 @@ void TestUndo::abortKeepsTheRestUndoable()
     // Another Undo after the restart puts back the rest.
     TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 3);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 3);
     const TUndoReport rest = RunUndo(load.journal, plan, WriteExactTime,
         { {}, [](int, int) { return TFailureAnswer::Abort; } }, nullptr);
     QVERIFY(rest.finished());
@@ -363,12 +361,13 @@ void TestUndo::fileFoundBackIsRecordedAsPutBack()
     QCOMPARE(report.putBack, 0);
 
     QVERIFY(SetFileTime(path("back"), Written));
-    const TJournalLoad load = LoadJournal(m_journalFolder);
+    TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
     QCOMPARE(load.journal.entries[0].state, TJournalState::PutBack);
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(plan.size(), 1);
-    QCOMPARE(plan[0].index, 1);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.actions, 1);
+    QCOMPARE(load.journal.entries[0].undo, TUndoDecision::NotTouched);
+    QCOMPARE(load.journal.entries[1].undo, TUndoDecision::PutBack);
 }
 
 // The plan is made when the question is asked; the write checks again on
@@ -378,8 +377,8 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     change({ "changed", "replaced", "gone" });
     TJournalLoad load = LoadJournal(m_journalFolder);
     QVERIFY(load.ok());
-    const QList<TUndoAction> plan = PlanUndo(load.journal);
-    QCOMPARE(CountPutBack(plan), 3);
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.putBack, 3);
 
     QVERIFY(SetFileTime(path("changed"), Other));
     QVERIFY(MakeFileWithTime(path("new"), Written));
@@ -395,6 +394,32 @@ void TestUndo::fileChangedBetweenLookAndWriteIsLeftAlone()
     QCOMPARE(report.leftAlone[2].cause, ENOENT);
     QCOMPARE(FileTimeOf(path("changed")), Other);
     QCOMPARE(FileTimeOf(path("replaced")), Written);
+}
+
+// The look's failure is kept with the plan, not in the entry, and is the
+// one the walk asks about: a name that became a loop of links.
+void TestUndo::fileThatCannotBeLookedAtIsAskedWithItsCause()
+{
+    change({ "a", "loop", "c" });
+    QCOMPARE(::unlink(path("loop").constData()), 0);
+    QCOMPARE(::symlink("loop", path("loop").constData()), 0);
+    TJournalLoad load = LoadJournal(m_journalFolder);
+    QVERIFY(load.ok());
+    const TUndoPlan plan = PlanUndo(load.journal);
+    QCOMPARE(plan.actions, 3);
+    QCOMPARE(plan.putBack, 2);
+    QCOMPARE(load.journal.entries[1].undo, TUndoDecision::CannotLook);
+    QList<QPair<int, int>> asked;
+    const TUndoReport report = RunUndo(load.journal, plan, WriteExactTime,
+        { {},
+            [&](int index, int cause) {
+                asked.append({ index, cause });
+                return TFailureAnswer::GoOn;
+            } },
+        nullptr);
+    QCOMPARE(asked, (QList<QPair<int, int>> { { 1, ELOOP } }));
+    QCOMPARE(report.putBack, 2);
+    QCOMPARE(FileTimeOf(path("c")), Former);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

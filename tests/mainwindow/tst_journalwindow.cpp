@@ -108,7 +108,7 @@ private Q_SLOTS:
         TJournal forged;
         forged.folder = secretFolder;
         forged.changeTime = Written;
-        forged.entries.append(EntryFor(secretFolder, "shadow", Written));
+        forged.Append(EntryFor(secretFolder, "shadow", Written), "shadow");
         forged.entries[0].formerTime = TimeOf(time_t(915'148'800)); // 1999-01-01
         forged.entries[0].state = TJournalState::Done;
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
             if (child == 0) {
                 TJournal journal;
                 journal.folder = fixture.Base();
-                journal.entries.append(EntryFor(fixture.Base(), "other.txt", Written));
+                journal.Append(EntryFor(fixture.Base(), "other.txt", Written), "other.txt");
                 TJournalWriter writer;
                 const bool ok = writer.Begin(journalFolder, journal) == 0
                     && writer.SetState(0, TJournalState::Started) == 0

@@ -160,7 +160,7 @@ private Q_SLOTS:
         const TJournalLoad load = LoadJournal(fixture.Journal());
         QVERIFY(load.ok());
         QCOMPARE(load.journal.entries.size(), 1);
-        QCOMPARE(load.journal.entries[0].name, QByteArray("c.txt"));
+        QCOMPARE(load.journal.NameOf(0), QByteArray("c.txt"));
         QCOMPARE(load.journal.entries[0].state, TJournalState::Done);
 
         Clear();

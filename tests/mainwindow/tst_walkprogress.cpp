@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -147,24 +148,37 @@ private Q_SLOTS:
         QCOMPARE(fixture.Changed(), QList<bool>(4, false));
     }
 
-    // The journal's look at every file shows under its own line; Cancel there
-    // changes no file and keeps the previous Change's journal.
+    // The journal's look at every file and its writing show under lines of
+    // their own; Cancel in either changes no file and keeps the previous
+    // Change's journal, with nothing of the cancelled one left beside it.
+    void cancelledPreparationChangesNothing_data()
+    {
+        QTest::addColumn<QString>("shownFirst");
+        QTest::newRow("look") << QStringLiteral(
+            "Recording the change for Undo\n0 of 4 files\na.txt");
+        QTest::newRow("journal written")
+            << QStringLiteral("Saving the record for Undo\n0 of 4 files\n");
+    }
     void cancelledPreparationChangesNothing()
     {
+        QFETCH(QString, shownFirst);
+        const QString line = shownFirst.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
         ProgressFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window); // the previous Change, to 2005-06-07 08:00
+        const QDir state(fixture.StateFolder());
+        const QStringList journals = state.entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(journals.size(), 1);
         ProgressFixture::ShowAtOnce();
         QStringList shown;
         QTimer watcher;
         watcher.setInterval(0);
         QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
             QProgressDialog* dialog = progressDialog();
-            if (!dialog)
+            if (!dialog || !dialog->labelText().startsWith(line))
                 return;
             shown.append(dialog->labelText());
-            if (dialog->labelText().startsWith(QStringLiteral("Recording the change for Undo\n")))
-                dialog->findChild<QPushButton*>()->click();
+            dialog->findChild<QPushButton*>()->click();
         });
         watcher.start();
         seen = Seen {};
@@ -175,21 +189,32 @@ private Q_SLOTS:
         window.MnuFileChangeClick();
         watcher.stop();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(
-            shown.first(), QStringLiteral("Recording the change for Undo\n0 of 4 files\na.txt"));
+        QCOMPARE(shown.first(), shownFirst);
         QCOMPARE(seen.writes, 0);
         QCOMPARE(fixture.Changed(), QList<bool>(4, true)); // still the previous Change's time
         QCOMPARE(ShownMessages().size(), 1);
+        QCOMPARE(state.entryList(QDir::Files | QDir::Hidden), journals);
         const TJournalLoad load = LoadJournal(QFile::encodeName(fixture.StateFolder()));
         QVERIFY(load.ok());
         QCOMPARE(load.journal.entries.size(), 4);
         QCOMPARE(load.journal.entries[0].state, TJournalState::Done);
     }
 
-    // Undo's look at every file before its question shows too, and its
-    // Cancel asks nothing and touches nothing.
-    void cancelledUndoLookTouchesNothing()
+    // Undo's reading of its journal and its look at every file before its
+    // question show too, and a Cancel in either asks nothing, touches
+    // nothing and leaves the journal to a later Undo.
+    void cancelledUndoPreparationTouchesNothing_data()
     {
+        QTest::addColumn<QString>("shownFirst");
+        QTest::newRow("journal read")
+            << QStringLiteral("Reading the record of the last change\n0 of 4 files\n");
+        QTest::newRow("look") << QStringLiteral(
+            "Looking at the files of the last change\n0 of 4 files\na.txt");
+    }
+    void cancelledUndoPreparationTouchesNothing()
+    {
+        QFETCH(QString, shownFirst);
+        const QString line = shownFirst.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
         ProgressFixture fixture;
         TMainWindow& window = fixture.Open();
         fixture.ChangeAll(window);
@@ -198,7 +223,8 @@ private Q_SLOTS:
         QTimer watcher;
         watcher.setInterval(0);
         QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
-            if (QProgressDialog* dialog = progressDialog()) {
+            QProgressDialog* dialog = progressDialog();
+            if (dialog && dialog->labelText().startsWith(line)) {
                 shown.append(dialog->labelText());
                 dialog->findChild<QPushButton*>()->click();
             }
@@ -208,12 +234,15 @@ private Q_SLOTS:
         window.MnuFileUndoClick();
         watcher.stop();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.first(),
-            QStringLiteral("Looking at the files of the last change\n0 of 4 files\na.txt"));
+        QCOMPARE(shown.first(), shownFirst);
         QVERIFY(ShownMessages().isEmpty());
         QCOMPARE(fixture.Changed(), QList<bool>(4, true));
         window.MnuFileClick();
         QVERIFY(window.MnuFileUndo->isEnabled());
+        const TJournalLoad load = LoadJournal(QFile::encodeName(fixture.StateFolder()));
+        QVERIFY(load.ok());
+        QCOMPARE(load.journal.entries.size(), 4);
+        QCOMPARE(load.journal.entries[3].state, TJournalState::Done);
     }
 
     // A name too long for the screen is shortened in its middle: the dialog

@@ -116,8 +116,7 @@ private Q_SLOTS:
         qunsetenv("XDG_STATE_HOME");
         TJournal journal;
         TJournalEntry entry;
-        entry.name = "a";
-        journal.entries.append(entry);
+        journal.Append(entry, "a");
         TJournalWriter writer;
         const int error = writer.Begin(JournalFolder(), journal);
         // An installed copy's settings have no file then.

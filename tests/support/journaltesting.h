@@ -63,12 +63,11 @@ inline struct timespec FileTimeOf(const QByteArray& path)
 }
 
 // The entry for an existing file in folder as a Change would record it (the
-// journal holds the folder).
+// journal holds the folder and the name: TJournal::Append).
 inline TJournalEntry EntryFor(
     const QByteArray& folder, const QByteArray& name, const struct timespec& written)
 {
     TJournalEntry entry;
-    entry.name = name;
     struct stat info = {};
     if (::stat((folder + '/' + name).constData(), &info) == 0) {
         entry.device = quint64(info.st_dev);

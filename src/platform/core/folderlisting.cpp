@@ -2,10 +2,18 @@
 #include "platform/core/folderlisting.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,8 +84,8 @@ public:
     }
 
     // d_type spares a stat for every plain file and folder; only links and
-    // file systems that do not fill it in cost one.
-    EntryKind Kind(const dirent& entry)
+    // file systems that do not fill it in cost one (LookedUpKind).
+    static std::optional<EntryKind> TypeKind(const dirent& entry)
     {
         switch (entry.d_type) {
         case DT_REG:
@@ -86,10 +94,14 @@ public:
             return EntryKind::Folder;
         case DT_LNK:
         case DT_UNKNOWN:
-            break;
+            return std::nullopt;
         default:
             return EntryKind::Other;
         }
+    }
+
+    EntryKind LookedUpKind(const dirent& entry)
+    {
         struct stat info { };
         // A link that leads nowhere, or an entry gone since it was read, is
         // simply not listed.
@@ -115,33 +127,198 @@ struct ListingWanted {
     bool identity = false;
 };
 
+// Decodes, matches and gathers the names read: first on the reading thread,
+// then, once the folder proves big, on a thread of its own, so that the
+// reading of the next names and the work on the last ones overlap.
+class TNameGatherer {
+public:
+    TNameGatherer(const QString& mask, ListingWanted wanted)
+        : m_mask(mask)
+        , m_files(wanted.files)
+        , m_subfolders(wanted.subfolders)
+    {
+    }
+    ~TNameGatherer()
+    {
+        // A read that failed leaves its names unwanted.
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_queue.clear();
+        }
+        stopThread();
+    }
+    TNameGatherer(const TNameGatherer&) = delete;
+    TNameGatherer& operator=(const TNameGatherer&) = delete;
+
+    // Whether an entry of this kind can be listed at all (its name unseen).
+    bool Wanted(EntryKind kind) const
+    {
+        return (m_files && kind == EntryKind::File) || (m_subfolders && kind == EntryKind::Folder);
+    }
+
+    void Add(const char* name, EntryKind kind)
+    {
+        if (!m_started) {
+            gather(name, kind);
+            if (++m_inline == InlineEntries)
+                startThread();
+            return;
+        }
+        m_batch.names.append(name, std::strlen(name) + 1);
+        m_batch.kinds.push_back(kind);
+        if (m_batch.kinds.size() == BatchEntries)
+            pushBatch();
+    }
+
+    // Whether the mask takes the name; key is the caller's own buffer.
+    bool Matches(const char* name, std::u32string& key) const
+    {
+        FileNameKeyInto(name, key);
+        return m_files && m_mask.MatchCount(key) > 0;
+    }
+
+    // More than QuickReadLimit files gathered (read on any thread).
+    bool Many() const { return m_many.load(std::memory_order_relaxed); }
+
+    // Waits for the names still on their way; the error of the gathering
+    // thread, if any, is raised here.
+    void Finish(TFolderListing& listing)
+    {
+        if (m_started) {
+            pushBatch();
+            stopThread();
+            if (m_error)
+                std::rethrow_exception(m_error);
+        }
+        listing.files = m_fileNames.Take();
+        listing.subfolders = m_folderNames.Take();
+    }
+
+private:
+    // A few thousand names: a small folder never starts the thread.
+    static constexpr int InlineEntries = 4096;
+    static constexpr size_t BatchEntries = 4096;
+    struct Batch {
+        std::string names; // each ends with its 0 byte
+        std::vector<EntryKind> kinds;
+    };
+
+    void gather(const char* name, EntryKind kind)
+    {
+        FileNameKeyInto(name, m_key);
+        const int times = m_files && kind == EntryKind::File ? m_mask.MatchCount(m_key) : 0;
+        if (times > 0) {
+            m_fileNames.Add(QByteArray(name), m_key, times);
+            if (m_fileNames.Count() > size_t(QuickReadLimit))
+                m_many.store(true, std::memory_order_relaxed);
+        } else if (m_subfolders && kind == EntryKind::Folder) {
+            m_folderNames.Add(QByteArray(name), m_key);
+        }
+    }
+
+    void startThread()
+    {
+        try {
+            m_thread = std::thread([this] { run(); });
+            m_started = true;
+        } catch (const std::system_error&) {
+            // No thread to spare: the reading thread gathers every name.
+            m_inline = InlineEntries + 1;
+        }
+    }
+
+    void pushBatch()
+    {
+        if (m_batch.kinds.empty())
+            return;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_queue.push_back(std::move(m_batch));
+        }
+        m_changed.notify_one();
+        m_batch = Batch {};
+        m_batch.kinds.reserve(BatchEntries);
+    }
+
+    void stopThread()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+
+    void run()
+    {
+        try {
+            for (;;) {
+                Batch batch;
+                {
+                    std::unique_lock<std::mutex> hold(m_lock);
+                    m_changed.wait(hold, [this] { return !m_queue.empty() || m_done; });
+                    if (m_queue.empty())
+                        return;
+                    batch = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                const char* name = batch.names.data();
+                for (const EntryKind kind : batch.kinds) {
+                    gather(name, kind);
+                    name += std::strlen(name) + 1;
+                }
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+
+    const TFileMask m_mask;
+    const bool m_files;
+    const bool m_subfolders;
+    std::u32string m_key;
+    TSortedNames m_fileNames;
+    TSortedNames m_folderNames;
+    std::atomic<bool> m_many { false };
+    int m_inline = 0;
+    bool m_started = false;
+    Batch m_batch;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_queue;
+    bool m_done = false;
+    std::exception_ptr m_error;
+};
+
 TFolderListing readListing(const QByteArray& folder, const QString& mask, ListingWanted wanted,
     const std::function<void()>& onManyNames, TVolumeWork& volume)
 {
     TFolderListing listing;
     listing.folder = folder;
     listing.mask = mask;
-    const TFileMask fileMask(mask);
+    TNameGatherer gatherer(mask, wanted);
     FolderReader reader(folder, volume);
     if (wanted.identity)
         listing.identity = reader.Identity();
-    const bool files = wanted.files;
-    const bool subfolders = wanted.subfolders;
-    TSortedNames fileNames;
-    TSortedNames folderNames;
     bool many = false;
     std::u32string key;
     while (const dirent* entry = reader.Next()) {
-        FileNameKeyInto(entry->d_name, key);
-        const int times = files ? fileMask.MatchCount(key) : 0;
-        if (times == 0 && !subfolders)
+        std::optional<EntryKind> kind = FolderReader::TypeKind(*entry);
+        if (!kind) {
+            // Names the mask leaves out are not looked at, unless the
+            // folders are wanted too.
+            if (!wanted.subfolders && !gatherer.Matches(entry->d_name, key))
+                continue;
+            kind = reader.LookedUpKind(*entry);
+        }
+        if (!gatherer.Wanted(*kind))
             continue;
-        const EntryKind kind = reader.Kind(*entry);
-        if (times > 0 && kind == EntryKind::File)
-            fileNames.Add(QByteArray(entry->d_name), key, times);
-        else if (subfolders && kind == EntryKind::Folder)
-            folderNames.Add(QByteArray(entry->d_name), key);
-        if (!many && fileNames.Count() > size_t(QuickReadLimit)) {
+        gatherer.Add(entry->d_name, *kind);
+        if (!many && gatherer.Many()) {
             many = true;
             if (onManyNames)
                 volume.OnCallerThread(onManyNames);
@@ -150,8 +327,9 @@ TFolderListing readListing(const QByteArray& folder, const QString& mask, Listin
     // Sorting is the processor's work, not the volume's: a million names
     // sorted on a slow machine are no silence of the volume.
     volume.SetAway(true);
-    listing.files = fileNames.Take();
-    listing.subfolders = folderNames.Take();
+    gatherer.Finish(listing);
+    if (!many && gatherer.Many() && onManyNames)
+        volume.OnCallerThread(onManyNames);
     return listing;
 }
 

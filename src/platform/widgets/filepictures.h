@@ -6,7 +6,7 @@
 #include "platform/core/volumes.h"
 
 // The pictures of the file controls, from the desktop's icon theme where it
-// has one and from the widget style otherwise.
+// has one and drawn at the size shown otherwise.
 QIcon FilePicture();
 QIcon FolderPicture(bool open);
 QIcon DrivePicture(TVolumeKind kind);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void awkwardNamesListAndResolve();
     void manyNames_data();
     void manyNames();
+    void bigFolderListsEveryName();
     void failures_data();
     void failures();
     void interruptedCallsAreRetried();
@@ -183,6 +184,44 @@ void TestSystem::manyNames()
     int called = 0;
     ReadFileNames(folder, mask, [&called] { ++called; });
     QCOMPARE(called, calls);
+}
+
+// Past a few thousand names the names are worked on beside the reading:
+// every one of them arrives, in the order of a small listing, whichever
+// batch it came in, the last one included, and the link is looked at.
+void TestSystem::bigFolderListsEveryName()
+{
+    const QByteArray folder = QFile::encodeName(m_temp->path()) + "/big";
+    QVERIFY(MakeFolder(folder));
+    Names files, matching, folders;
+    for (int i = 0; i < 12'345; ++i) {
+        // Case twins and a non-ASCII stem, so that ties are ordered by bytes.
+        const QByteArray stem = i % 3 == 0 ? "Report-" : i % 3 == 1 ? "report-" : "r\xC3\xA9sum\xC3\xA9-";
+        const QByteArray name = stem + QByteArray::number(i * 7919 % 12'345) + (i % 2 ? ".txt" : ".dat");
+        files.append(name);
+        if (name.endsWith(".txt"))
+            matching.append(name);
+    }
+    QVERIFY(MakeFiles(folder, files));
+    for (int i = 0; i < 3'000; ++i) {
+        folders.append("Folder " + QByteArray::number(i));
+        QVERIFY(MakeFolder(folder + '/' + folders.last()));
+    }
+    QVERIFY(::symlink("Report-0.dat", (folder + "/zz-link.txt").constData()) == 0);
+    matching.append("zz-link.txt");
+
+    int called = 0;
+    const TFolderListing listing
+        = ReadFolderListing(folder, QStringLiteral("*.txt"), [&called] { ++called; });
+    QCOMPARE(listing.files.size(), matching.size());
+    QCOMPARE(listing.files, SortedFileNames(matching));
+    QCOMPARE(listing.subfolders, SortedFileNames(folders));
+    QCOMPARE(called, 1);
+    // A folder too big for one batch, failing half-way, fails whole.
+    FakeSystemCalls calls;
+    calls.readDirFailAfter = 9'000;
+    calls.readDirError = EIO;
+    QVERIFY_THROWS_EXCEPTION(EInOutError, ReadFolderListing(folder, QStringLiteral("*"), {}));
 }
 
 void TestSystem::failures_data()

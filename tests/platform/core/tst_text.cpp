@@ -28,6 +28,7 @@ private Q_SLOTS:
     void sortOrder();
     void sortKeyIsTheDecomposedFoldedName();
     void sortOrderOfLongSharedPrefixes();
+    void sortOrderOfManyNames();
     void shortenPath_data();
     void shortenPath();
     void ioError_data();
@@ -240,6 +241,30 @@ void TestText::sortOrderOfLongSharedPrefixes()
     std::reverse(reversed.begin(), reversed.end());
     QCOMPARE(SortedFileNames(names), expected);
     QCOMPARE(SortedFileNames(reversed), expected);
+}
+
+// A list long enough to be sorted in parts on several threads and merged:
+// the same order as name by name, case twins and equal keys across the
+// parts' borders included.
+void TestText::sortOrderOfManyNames()
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < 300'000; ++i) {
+        const int number = int(quint32(i) * 2654435761u % 100'003u);
+        const QByteArray stem = i % 4 == 0 ? "IMG_" : i % 4 == 1 ? "img_" : i % 4 == 2 ? "r\xC3\xA9sum\xC3\xA9 " : "re\xCC\x81sume\xCC\x81 ";
+        names.append(stem + QByteArray::number(number) + (i % 3 ? ".jpg" : ".JPG"));
+    }
+    QList<QByteArray> expected = names;
+    QList<std::pair<QByteArray, QByteArray>> keyed;
+    keyed.reserve(names.size());
+    for (const QByteArray& name : names)
+        keyed.append({ FileNameSortKey(FileNameKey(name)), name });
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        expected[i] = keyed[i].second;
+    const QList<QByteArray> sorted = SortedFileNames(names);
+    QCOMPARE(sorted.size(), expected.size());
+    QVERIFY(sorted == expected);
 }
 
 void TestText::shortenPath_data()
