@@ -57,7 +57,7 @@ programs=(
 )
 # String literals of the C++ tests that name an installed program but are
 # plain words there, never started.
-not_programs=(bc cc date file flock free id last link locale route size time ul write yes)
+not_programs=(bc cc date file flock free id last link locale look route size time ul write yes)
 # Qt's programs that are not on PATH: moc and rcc run from libexec, the
 # translation tools from bin.
 program_folders=(/usr/lib/qt6/bin /usr/lib/qt6/libexec)
