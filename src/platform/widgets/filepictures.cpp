@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QStyle>
 #include <QStyleOption>
 #include <QtMath>
@@ -21,17 +21,11 @@ void draw(QPainter& p, Picture picture)
     switch (picture) {
     case Picture::File: {
         // A page with its corner folded.
-        QPainterPath page;
-        page.moveTo(3.5, 1.5);
-        page.lineTo(9.5, 1.5);
-        page.lineTo(12.5, 4.5);
-        page.lineTo(12.5, 14.5);
-        page.lineTo(3.5, 14.5);
-        page.closeSubpath();
         p.setPen(outline);
         p.setBrush(Qt::white);
-        p.drawPath(page);
-        p.drawPolyline(QPolygonF({ QPointF(9.5, 1.5), QPointF(9.5, 4.5), QPointF(12.5, 4.5) }));
+        p.drawPolygon(QPolygonF(
+            { { 3.5, 1.5 }, { 9.5, 1.5 }, { 12.5, 4.5 }, { 12.5, 14.5 }, { 3.5, 14.5 } }));
+        p.drawPolyline(QPolygonF({ { 9.5, 1.5 }, { 9.5, 4.5 }, { 12.5, 4.5 } }));
         p.setPen(QPen(QColor(160, 160, 160), 1));
         for (const qreal y : { 7.5, 9.5, 11.5 })
             p.drawLine(QPointF(5, y), QPointF(11, y));
@@ -40,27 +34,15 @@ void draw(QPainter& p, Picture picture)
     case Picture::Folder:
     case Picture::OpenFolder: {
         const QColor back(214, 170, 70), front(240, 200, 100), edge(150, 110, 30);
-        QPainterPath body;
-        body.moveTo(1.5, 3.5);
-        body.lineTo(6, 3.5);
-        body.lineTo(7.5, 5);
-        body.lineTo(14.5, 5);
-        body.lineTo(14.5, 13.5);
-        body.lineTo(1.5, 13.5);
-        body.closeSubpath();
         p.setPen(QPen(edge, 1));
         p.setBrush(picture == Picture::Folder ? front : back);
-        p.drawPath(body);
+        p.drawPolygon(QPolygonF(
+            { { 1.5, 3.5 }, { 6, 3.5 }, { 7.5, 5 }, { 14.5, 5 }, { 14.5, 13.5 }, { 1.5, 13.5 } }));
         if (picture == Picture::OpenFolder) {
             // The front leaf tipped forward.
-            QPainterPath leaf;
-            leaf.moveTo(3.5, 7.5);
-            leaf.lineTo(15.5, 7.5);
-            leaf.lineTo(13.5, 13.5);
-            leaf.lineTo(1.5, 13.5);
-            leaf.closeSubpath();
             p.setBrush(front);
-            p.drawPath(leaf);
+            p.drawPolygon(
+                QPolygonF({ { 3.5, 7.5 }, { 15.5, 7.5 }, { 13.5, 13.5 }, { 1.5, 13.5 } }));
         } else {
             p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
         }
@@ -71,7 +53,8 @@ void draw(QPainter& p, Picture picture)
     case Picture::Network: {
         // A drive's front with its light; a removable one has a slot, a
         // network one hangs on a line.
-        const QRectF box = picture == Picture::Network ? QRectF(1.5, 2.5, 13, 7) : QRectF(1.5, 4.5, 13, 7);
+        const QRectF box
+            = picture == Picture::Network ? QRectF(1.5, 2.5, 13, 7) : QRectF(1.5, 4.5, 13, 7);
         p.setPen(outline);
         p.setBrush(QColor(200, 200, 205));
         p.drawRoundedRect(box, 1.5, 1.5);
@@ -100,16 +83,10 @@ void draw(QPainter& p, Picture picture)
     }
     case Picture::Memory: {
         // A memory card: its corner cut, its contacts along the top.
-        QPainterPath card;
-        card.moveTo(3.5, 1.5);
-        card.lineTo(10.5, 1.5);
-        card.lineTo(12.5, 3.5);
-        card.lineTo(12.5, 14.5);
-        card.lineTo(3.5, 14.5);
-        card.closeSubpath();
         p.setPen(outline);
         p.setBrush(QColor(60, 90, 150));
-        p.drawPath(card);
+        p.drawPolygon(QPolygonF(
+            { { 3.5, 1.5 }, { 10.5, 1.5 }, { 12.5, 3.5 }, { 12.5, 14.5 }, { 3.5, 14.5 } }));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(230, 190, 60));
         for (int i = 0; i < 3; ++i)

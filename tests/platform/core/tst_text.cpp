@@ -251,7 +251,10 @@ void TestText::sortOrderOfManyNames()
     QList<QByteArray> names;
     for (int i = 0; i < 300'000; ++i) {
         const int number = int(quint32(i) * 2654435761u % 100'003u);
-        const QByteArray stem = i % 4 == 0 ? "IMG_" : i % 4 == 1 ? "img_" : i % 4 == 2 ? "r\xC3\xA9sum\xC3\xA9 " : "re\xCC\x81sume\xCC\x81 ";
+        const QByteArray stem = i % 4 == 0 ? "IMG_"
+            : i % 4 == 1                   ? "img_"
+            : i % 4 == 2                   ? "r\xC3\xA9sum\xC3\xA9 "
+                                           : "re\xCC\x81sume\xCC\x81 ";
         names.append(stem + QByteArray::number(number) + (i % 3 ? ".jpg" : ".JPG"));
     }
     QList<QByteArray> expected = names;
