@@ -166,10 +166,14 @@ private:
 
 QIcon picture(const char* themeName, Picture drawn)
 {
-    // QIcon::fromTheme only looks the name up: with no theme (or no such
-    // picture in it) the drawn one is shown.
+    // A desktop that names no icon theme leaves Qt on "hicolor", the theme
+    // that programs put their own icons in: it has no folder or file
+    // pictures, and looking through its hundreds of folders for one took
+    // milliseconds of every start. Otherwise the theme's picture, where it
+    // has one, else the drawn one.
+    const QString theme = QIcon::themeName();
     const QString name = QLatin1String(themeName);
-    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(name))
+    if (!theme.isEmpty() && theme != QLatin1String("hicolor") && QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     return QIcon(new DrawnPictureEngine(drawn));
 }

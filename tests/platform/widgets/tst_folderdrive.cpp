@@ -23,6 +23,7 @@
 #include "platform/widgets/directorylistbox.h"
 #include "platform/widgets/drivecombobox.h"
 #include "platform/widgets/filelistbox.h"
+#include "platform/widgets/filepictures.h"
 
 using namespace FixtureFiles;
 using Names = QList<QByteArray>;
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void cleanup();
 
     void fillListsPathAndSubfolders();
+    void picturesFromTheDesktopsTheme_data();
+    void picturesFromTheDesktopsTheme();
     void folderChangeRunsItsStepsInOrder();
     void enterAndDoubleClickOpen();
     void failingFolderKeepsState_data();
@@ -442,6 +445,61 @@ void TestFolderDrive::userChoosesDrive()
 }
 
 QTEST_MAIN(TestFolderDrive)
+// The desktop's icon theme gives the pictures where it has them; "hicolor",
+// which Qt falls back on when the desktop names no theme, is never searched,
+// even where it holds such a picture, and the drawn ones are shown.
+void TestFolderDrive::picturesFromTheDesktopsTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("fromTheme");
+    QTest::newRow("a desktop's theme") << "Desk" << true;
+    QTest::newRow("no theme named") << "hicolor" << false;
+}
+
+void TestFolderDrive::picturesFromTheDesktopsTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, fromTheme);
+    QTemporaryDir icons;
+    QVERIFY(icons.isValid());
+    const QByteArray root = QFile::encodeName(icons.path()) + '/' + QFile::encodeName(theme);
+    QVERIFY(MakeFolder(root));
+    QVERIFY(MakeFolder(root + "/16x16"));
+    QFile index(QFile::decodeName(root + "/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=" + QFile::encodeName(theme)
+        + "\nDirectories=16x16\n\n[16x16]\nSize=16\n");
+    index.close();
+    QImage square(16, 16, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    for (const char* name : { "folder", "folder-open", "text-x-generic", "drive-harddisk" })
+        QVERIFY(square.save(QString::fromLatin1("%1/16x16/%2.png")
+                                .arg(QFile::decodeName(root), QLatin1String(name))));
+
+    // Qt looks a theme's picture up when it is first drawn: the theme stays
+    // set until the pictures are looked at.
+    struct ThemeScope {
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        QString name = QIcon::themeName();
+        ~ThemeScope()
+        {
+            QIcon::setThemeName(name);
+            QIcon::setThemeSearchPaths(searchPaths);
+        }
+    } restore;
+    QIcon::setThemeSearchPaths({ icons.path() });
+    QIcon::setThemeName(theme);
+    const QList<QIcon> pictures { FolderPicture(false), FolderPicture(true), FilePicture(),
+        DrivePicture(TVolumeKind::Fixed) };
+    for (const QIcon& picture : pictures) {
+        QVERIFY(!picture.isNull());
+        QCOMPARE(!picture.name().isEmpty(), fromTheme);
+        // The theme's red square, or a drawn picture with no red in it.
+        const QImage shown = picture.pixmap(16, 16).toImage();
+        QCOMPARE(shown.pixelColor(8, 8) == QColor(Qt::red), fromTheme);
+    }
+}
+
 #include "tst_folderdrive.moc"
 
 // Real mounts in a private mount namespace: the box follows them as they
