@@ -42,19 +42,8 @@ void TMainWindow::MnuFileAdjustDatesClick()
     {
         TWaitCursor cursor;
         const TOpenFolder folder(FileListBox->Directory(), FileListBox->FolderIdentity());
-        TChangePlan plan;
-        plan.folder = FileListBox->Directory();
-        plan.folderFd = folder.Descriptor();
-        for (const TAdjustEntry& entry : entries) {
-            TPlannedFile file;
-            file.name = entry.name;
-            if (entry.newTime)
-                file.time = *entry.newTime;
-            else
-                file.leftAlone = causeNoNewTime;
-            plan.files.append(file);
-        }
-        report = runChangePlan(plan, considered, tr("Adjust Dates"), cursor);
+        report = runChangePlan(ChangePlanOf(FileListBox->Directory(), folder.Descriptor(), entries),
+            considered, tr("Adjust Dates"), cursor);
     }
     // The files left alone, with the preview's reasons, in one box.
     if (!report.aborted && !report.cancelled && !report.leftAlone.isEmpty()) {

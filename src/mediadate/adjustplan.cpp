@@ -310,6 +310,24 @@ private:
 
 } // namespace
 
+TChangePlan ChangePlanOf(const QByteArray& folder, int folderFd, const QList<TAdjustEntry>& entries)
+{
+    TChangePlan plan;
+    plan.folder = folder;
+    plan.folderFd = folderFd;
+    plan.files.reserve(entries.size());
+    for (const TAdjustEntry& entry : entries) {
+        TPlannedFile file;
+        file.name = entry.name;
+        if (entry.newTime)
+            file.time = *entry.newTime;
+        else
+            file.leftAlone = causeNoNewTime;
+        plan.files.append(file);
+    }
+    return plan;
+}
+
 std::optional<qint64> PlaceWallTime(
     const TWallTime& wall, const QByteArray& zone, TPlacement& placement)
 {

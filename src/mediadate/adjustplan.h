@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTime>
 
+#include "filetime/change.h"
 #include "mediadate/mediadate.h"
 
 enum class TAdjustSource { Shift, FromMedia, FromName, FromTwin };
@@ -105,6 +106,11 @@ private:
 // returned) when it answers false.
 QList<TAdjustEntry> BuildAdjustPlan(int folderFd, const QList<TAdjustInput>& files,
     const TAdjustSettings& settings, const std::function<bool(int done)>& progress = {});
+
+// The Change that writes a plan: each entry's new time, and the entries
+// without one left alone (causeNoNewTime), for the folder open as folderFd.
+TChangePlan ChangePlanOf(
+    const QByteArray& folder, int folderFd, const QList<TAdjustEntry>& entries);
 
 // An instant for a wall time: in the named zone, or in local time by the
 // program's rule when zone is empty. In the repeated hour the earlier

@@ -79,18 +79,7 @@ void TestAdjustChange::eachSourceChangesAndUndoes()
     const int fd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const QList<TAdjustEntry> entries = BuildAdjustPlan(fd, inputs, settings);
 
-    TChangePlan plan;
-    plan.folder = folderBytes;
-    plan.folderFd = fd;
-    for (const TAdjustEntry& entry : entries) {
-        TPlannedFile file;
-        file.name = entry.name;
-        if (entry.newTime)
-            file.time = *entry.newTime;
-        else
-            file.leftAlone = causeNoNewTime;
-        plan.files.append(file);
-    }
+    const TChangePlan plan = ChangePlanOf(folderBytes, fd, entries);
     const QByteArray journalFolder = QFile::encodeName(dir.filePath("state"));
     QVERIFY(QDir().mkpath(dir.filePath("state")));
     const TChangeReport report = RunChange(plan, journalFolder, {});

@@ -182,14 +182,19 @@ public:
 
     // Waits for the names still on their way; the error of the gathering
     // thread, if any, is raised here.
-    void Finish(TFolderListing& listing)
+    void Finish()
     {
-        if (m_started) {
-            pushBatch();
-            stopThread();
-            if (m_error)
-                std::rethrow_exception(m_error);
-        }
+        if (!m_started)
+            return;
+        pushBatch();
+        stopThread();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    // The names in the listing's order, once Finish has returned.
+    void SortInto(TFolderListing& listing)
+    {
         listing.files = m_fileNames.Take();
         listing.subfolders = m_folderNames.Take();
     }
@@ -324,12 +329,15 @@ TFolderListing readListing(const QByteArray& folder, const QString& mask, Listin
                 volume.OnCallerThread(onManyNames);
         }
     }
-    // Sorting is the processor's work, not the volume's: a million names
-    // sorted on a slow machine are no silence of the volume.
+    // Gathering and sorting are the processor's work, not the volume's: a
+    // million names sorted on a slow machine are no silence of the volume.
     volume.SetAway(true);
-    gatherer.Finish(listing);
+    gatherer.Finish();
+    // The last names gathered may be the ones that make the folder big,
+    // before its sort.
     if (!many && gatherer.Many() && onManyNames)
         volume.OnCallerThread(onManyNames);
+    gatherer.SortInto(listing);
     return listing;
 }
 
