@@ -55,6 +55,14 @@ public:
     }
     ~WindowFixture()
     {
+        // Qt 6.4's Wayland client can take a buffer's release on its event
+        // thread while the window's backing store is being destroyed, and
+        // abort in libwayland: the window is hidden first, and what the
+        // compositor still sends is taken before the window goes.
+        if (window && window->isVisible()) {
+            window->hide();
+            QTest::qWait(50);
+        }
         window.reset();
         ResetClock();
         QDir::setCurrent(m_oldCwd);
