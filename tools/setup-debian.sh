@@ -22,7 +22,8 @@ done
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-l10n-tools qt6-tools-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libfontconfig-dev qt6-l10n-tools
+    qt6-tools-dev
     qt6-wayland qt6-gtk-platformtheme qt6-translations-l10n
     fonts-liberation fonts-dejavu-core
 )

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/appicon.h"
 
+#include <limits>
 #include <utility>
 
 #include <QApplication>
@@ -96,7 +97,15 @@ private:
     QHash<int, QPixmap> m_decoded;
 };
 
-QIcon loadIcon()
+// The sides a window system is given with a window: the title bar's, the
+// task bar's and the window switcher's pictures. On X11 a window carries
+// every picture of its icon in a property that the window manager reads as
+// it maps the window; the 256-pixel one alone would be three quarters of it,
+// for no picture any window manager draws (launchers and docks take the
+// installed theme's).
+constexpr int LargestWindowSide = 128;
+
+QIcon loadIcon(int largestSide = std::numeric_limits<int>::max())
 {
     registerIconResources();
     // Every size that the resource file holds, named "stampkin-<side>.png".
@@ -104,8 +113,9 @@ QIcon loadIcon()
     QMap<int, QString> files;
     for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
         bool ok = false;
-        const int side = name.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt(&ok);
-        if (ok && side > 0)
+        const int side
+            = name.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt(&ok);
+        if (ok && side > 0 && side <= largestSide)
             files.insert(side, folder.filePath(name));
     }
     return QIcon(new LazyIconEngine(std::move(files)));
@@ -118,19 +128,32 @@ class IconHolder : public QObject {
 public:
     using QObject::QObject;
     QIcon icon = loadIcon();
+    QIcon windowIcon = loadIcon(LargestWindowSide);
 };
+
+const IconHolder* iconHolder()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return nullptr;
+    for (QObject* child : application->children()) {
+        if (auto* holder = dynamic_cast<IconHolder*>(child))
+            return holder;
+    }
+    return new IconHolder(application);
+}
 } // namespace
 
 QIcon ApplicationIcon()
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return loadIcon();
-    for (QObject* child : application->children()) {
-        if (auto* holder = dynamic_cast<IconHolder*>(child))
-            return holder->icon;
-    }
-    return (new IconHolder(application))->icon;
+    const IconHolder* holder = iconHolder();
+    return holder ? holder->icon : loadIcon();
+}
+
+QIcon WindowIcon()
+{
+    const IconHolder* holder = iconHolder();
+    return holder ? holder->windowIcon : loadIcon(LargestWindowSide);
 }
 
 QString DesktopFileName()

@@ -5,8 +5,12 @@
 #include <QString>
 
 // The program's icon, compiled in at every size that is installed in the
-// desktop's icon theme, for the windows' title bars and the task bar.
+// desktop's icon theme.
 QIcon ApplicationIcon();
+
+// The same icon at the sizes a window system draws with a window (title
+// bar, task bar, window switcher): up to 128 pixels.
+QIcon WindowIcon();
 
 // The name of the installed desktop entry without ".desktop": Wayland
 // compositors find the program's icon and name through it

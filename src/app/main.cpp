@@ -18,6 +18,7 @@
 #include "about/aboutbox.h"
 #include "about/appicon.h"
 #include "app/commandline.h"
+#include "app/fontsetup.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/folderlisting.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     // ("-platform") is not Qt's to take. The arguments outlive the
     // application object, which keeps them.
     QList<QByteArray> qtArguments = commandLine.qtArguments;
+    TFontSetUp fontSetUp(qtArguments);
     qtArguments.prepend(QByteArray(argv[0]));
     std::vector<char*> applicationArgv;
     for (QByteArray& argument : qtArguments)
@@ -86,9 +88,9 @@ int main(int argc, char* argv[])
     QApplication app(applicationArgc, applicationArgv.data());
     InstallTranslations();
     QGuiApplication::setDesktopFileName(DesktopFileName());
-    QApplication::setWindowIcon(ApplicationIcon());
     TApplication::SetTitle(TApplication::ProgramName());
     TApplication::InstallDefaultErrorDisplay();
+    fontSetUp.Wait();
     InstallFontSubstitutions();
 
     TMainWindow mainWindow;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's life: creation, the first show (the file controls fill
-// themselves, then FormShow), the close question, the session's log-off
+// themselves, then FormShow, before the window is shown), the close question, the session's log-off
 // question and the application-wide error handler.
 #include "mainwindow/mainwindow.h"
 
@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
-#include <QShowEvent>
 
 #include "about/aboutbox.h"
 #include "about/appicon.h"
@@ -98,20 +97,28 @@ void TMainWindow::connectHandlers()
 void TMainWindow::FormCreate()
 {
     SetExceptionHandler([this](const Exception& error) { ApplicationException(error); });
-    setWindowIcon(ApplicationIcon());
+    // The window shows the application's icon, which every dialog shares.
+    // It is not set as the window's own as well: X11 would then be sent
+    // the icon twice as the window is made (the application's, then the
+    // window's).
+    QApplication::setWindowIcon(WindowIcon());
     ApplyFileInfoFont();
     ApplyDateTimeFont();
 }
 
-void TMainWindow::showEvent(QShowEvent* event)
+void TMainWindow::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (m_firstShowDone || event->spontaneous())
-        return;
-    m_firstShowDone = true;
-    fillFileControls();
-    m_startMountTable.reset();
-    RunGuarded([this] { FormShow(); });
+    // The first show fills the controls and loads the settings before the
+    // window system is told of the window: until then the wait cursor of a
+    // long first read, the placement and the title cost it nothing, and the
+    // window is made once, at its place and size.
+    if (visible && !m_firstShowDone) {
+        m_firstShowDone = true;
+        fillFileControls();
+        m_startMountTable.reset();
+        RunGuarded([this] { FormShow(); });
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TMainWindow::fillFileControls()

@@ -227,8 +227,9 @@ public:
     TFontSpec& DateTimeFont() override;
     double PixelsPerInch() const override;
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -235,13 +235,13 @@ void TMainWindow::CheckPlacedBounds()
 }
 
 // Before the mapping the window system places the frame itself (X11's
-// north-west gravity).
+// north-west gravity): the window is made for it (the first show loads the
+// settings before it would be), not yet shown.
 void TMainWindow::moveFrameTo(QPoint place)
 {
-    if (windowHandle())
-        windowHandle()->setFramePosition(place);
-    else
-        move(place);
+    if (!windowHandle())
+        create();
+    windowHandle()->setFramePosition(place);
 }
 
 // An edge as read for a save, or as the default of the load.

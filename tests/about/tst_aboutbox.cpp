@@ -443,6 +443,12 @@ private slots:
         QCOMPARE(sizes, expected);
         for (const QSize& size : expected)
             QCOMPARE(icon.pixmap(size).size(), size);
+        // A window's icon goes to 128 pixels.
+        QList<QSize> windowSizes = WindowIcon().availableSizes();
+        std::sort(windowSizes.begin(), windowSizes.end(),
+            [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(windowSizes, expected.mid(0, 5));
+        QCOMPARE(WindowIcon().pixmap(QSize(256, 256)).size(), QSize(128, 128));
         QCOMPARE(DesktopFileName(), fromUtf8(Expected::AppId));
     }
 };

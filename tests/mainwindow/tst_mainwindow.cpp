@@ -22,6 +22,7 @@
 
 #include "about/aboutbox.h"
 #include "adjustdates/adjustdatesdialog.h"
+#include "platform/core/folderlisting.h"
 #include "platform/core/guard.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/datetimepicker.h"
@@ -29,6 +30,7 @@
 #include "platform/widgets/drivecombobox.h"
 #include "platform/widgets/filelistbox.h"
 #include "platform/widgets/fontdialog.h"
+#include "fakesystemcalls.h"
 #include "windowfixture.h"
 
 using namespace ModalTestHooks;
@@ -138,12 +140,42 @@ private Q_SLOTS:
         QCOMPARE(window.DirLabel->font().pixelSize(), 26);
     }
 
+    void firstFillComesBeforeTheWindowIsMade()
+    {
+        // A first read long enough for the wait cursor: the cursor is set,
+        // on no window yet, and the window system learns of the window once
+        // the controls are filled.
+        WindowFixture fixture;
+        for (int i = 0; i < QuickReadLimit + 20; ++i)
+            fixture.MakeFile(
+                QStringLiteral("f%1.txt").arg(i), QDateTime(QDate(2001, 5, 1), QTime(10, 0)));
+        QDir::setCurrent(fixture.Folder());
+        TMainWindow window;
+        FakeSystemCalls calls;
+        int readsWithCursor = 0;
+        int readsWithWindow = 0;
+        calls.onReadDir = [&] {
+            readsWithCursor += QGuiApplication::overrideCursor() ? 1 : 0;
+            readsWithWindow += window.windowHandle() ? 1 : 0;
+        };
+        window.show();
+        QVERIFY(readsWithCursor > 0);
+        QCOMPARE(readsWithWindow, 0);
+        QVERIFY(window.windowHandle());
+        QCOMPARE(window.FileListBox->Count(), QuickReadLimit + 20);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void captionsAndMenus()
     {
         WindowFixture fixture;
         TMainWindow& window = fixture.Open();
         QCOMPARE(window.windowTitle(), QStringLiteral("Stampkin"));
-        QVERIFY(!window.windowIcon().isNull());
+        // The application's icon, not one of the window's own as well (X11
+        // would be sent both).
+        QCOMPARE(window.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+        QVERIFY(!window.testAttribute(Qt::WA_SetWindowIcon));
+        QCOMPARE(window.windowIcon().availableSizes().size(), 5);
         QCOMPARE(window.GrpSetTo->title(), QStringLiteral("&Set  Date/Time"));
         QCOMPARE(window.GrpSetTo->ItemIndex(), int(smNoChange));
         QCOMPARE(window.FileMask->text(), QStringLiteral("*.*"));
@@ -317,7 +349,8 @@ private Q_SLOTS:
 
         Enqueue(ClickButton(QStringLiteral("OK")));
         window.MnuFileUndoClick();
-        for (const char* name : { "IMG_20190712_153000.jpg", "IMG-20190713-WA0001.jpg", "notes.txt" })
+        for (const char* name :
+            { "IMG_20190712_153000.jpg", "IMG-20190713-WA0001.jpg", "notes.txt" })
             QCOMPARE(timeOf(name), before);
         Clear();
     }
