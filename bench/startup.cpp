@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from starting the process to its first window exposed and
-// painted, the program's own main() against a bare Qt main window. Both
-// report the moment on the monotonic clock (quitaftershow.cpp) and quit.
+// painted, the program's own main() against Qt main windows with a label, a
+// list of the same names, nothing, and plain controls in the program's. Each
+// reports the moment on the monotonic clock (quitaftershow.cpp) and quit.
 #include <cerrno>
 #include <string>
 
@@ -85,6 +86,7 @@ bool BenchStartUp(const TBenchFolders& folders)
     const QString label = folders.programs + QStringLiteral("/stampkin-labelwindow");
     const QString list = folders.programs + QStringLiteral("/stampkin-listwindow");
     const QString bare = folders.programs + QStringLiteral("/stampkin-barewindow");
+    const QString controls = folders.programs + QStringLiteral("/stampkin-controlswindow");
     QDir::setCurrent(folders.start);
     const auto run = [](const QString& path) { return [path] { return startUpMs(path); }; };
     const QString name = QStringLiteral("start-up %1 files").arg(StartCount);
@@ -93,8 +95,11 @@ bool BenchStartUp(const TBenchFolders& folders)
     met = ReportAgainstFloor(name + QStringLiteral(" vs a window listing the same names"),
               RunInterleaved(9, run(program), run(list)), 1.1)
         && met;
-    ReportAgainstFloor(name + QStringLiteral(" vs a bare window"),
-        RunInterleaved(9, run(program), run(bare)), 0);
+    ReportAgainstFloor(
+        name + QStringLiteral(" vs a bare window"), RunInterleaved(9, run(program), run(bare)), 0);
+    // What the program's own work adds to its controls.
+    ReportAgainstFloor(name + QStringLiteral(" vs plain Qt controls in its place"),
+        RunInterleaved(9, run(program), run(controls)), 0);
 
     // A million files: the window shown within a second, the label window
     // beside it as the floor of the same run.

@@ -6,7 +6,6 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QRegularExpression>
 
 #include "platform/core/exceptions.h"
 
@@ -21,12 +20,37 @@ TDateTime timeOfDay(TDateTime value)
 }
 } // namespace
 
+QString TimeFormatWithoutZone(const QString& format)
+{
+    // Each run of "t", with the spaces before it and the brackets around
+    // it, goes. (A pattern would do, but its compiling costs the start-up
+    // more than the scan does.)
+    QString kept;
+    kept.reserve(format.size());
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype end = i;
+        while (end < format.size() && format[end].isSpace())
+            ++end;
+        if (end < format.size() && format[end] == QLatin1Char('('))
+            ++end;
+        const qsizetype zone = end;
+        while (end < format.size() && format[end] == QLatin1Char('t'))
+            ++end;
+        if (end == zone) {
+            kept.append(format[i++]);
+            continue;
+        }
+        if (end < format.size() && format[end] == QLatin1Char(')'))
+            ++end;
+        i = end;
+    }
+    return kept.trimmed();
+}
+
 QString LongTimeDisplayFormat(const QLocale& locale)
 {
-    QString format = locale.timeFormat(QLocale::LongFormat);
     // Time-zone names say nothing about a file's local time.
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return format.trimmed();
+    return TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
 }
 
 TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget* parent)

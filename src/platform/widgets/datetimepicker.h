@@ -69,5 +69,7 @@ private:
     quint64 m_revision = 0;
 };
 
+// A time format without its time-zone part.
+QString TimeFormatWithoutZone(const QString& format);
 // The locale's long time format without its time-zone part.
 QString LongTimeDisplayFormat(const QLocale& locale = QLocale::system());

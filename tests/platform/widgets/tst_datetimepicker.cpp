@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCalendarWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "platform/core/exceptions.h"
@@ -208,6 +209,25 @@ private Q_SLOTS:
         const QLocale chosen(locale);
         QCOMPARE(chosen.toString(QDate(2001, 7, 5), ShortDateFormat(chosen)), date);
         QCOMPARE(chosen.toString(QTime(8, 30), LongTimeDisplayFormat(chosen)), time);
+    }
+
+    void zoneLeftOutInEveryLocale()
+    {
+        // The zone's runs of "t", their spaces before and their brackets:
+        // what the pattern below removes, in every locale Qt knows.
+        const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
+        int withZone = 0;
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString format = locale.timeFormat(QLocale::LongFormat);
+            withZone += format.contains(QLatin1Char('t')) ? 1 : 0;
+            QCOMPARE(LongTimeDisplayFormat(locale), QString(format).remove(zone).trimmed());
+        }
+        QVERIFY(withZone > 100);
+        for (const char* format :
+            { "HH:mm:ss (t)", "t HH:mm", "h:mm:ss ap ttt", "(HH:mm) tt", " ( t" })
+            QCOMPARE(TimeFormatWithoutZone(QString::fromLatin1(format)),
+                QString::fromLatin1(format).remove(zone).trimmed());
     }
 };
 
