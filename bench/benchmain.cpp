@@ -125,8 +125,8 @@ int main(int argc, char* argv[])
             folders.huge = tmpfs->Path();
             folders.hugeWhere = tmpfs->Where();
             folders.hugeCount = tmpfs->OnTmpfs() ? HugeCount : LargeCount;
-            std::fprintf(stderr, "making %d files %s\n", folders.hugeCount,
-                qPrintable(folders.hugeWhere));
+            std::fprintf(
+                stderr, "making %d files %s\n", folders.hugeCount, qPrintable(folders.hugeWhere));
             MakeBenchFiles(folders.huge, folders.hugeCount);
         }
 

@@ -5,8 +5,6 @@
 // and none of the program's work (no settings, no mount table, no dates,
 // no wait cursor, no icon). What is left between this and the program is
 // the program's own.
-#include <dirent.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -20,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "floornames.h"
 #include "mainwindow/mainwindow.h"
 
 namespace {
@@ -33,15 +32,7 @@ template <typename T> T* placed(T* widget, int left, int top, int width, int hei
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QStringList names;
-    if (DIR* dir = ::opendir(".")) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                names.append(QString::fromLocal8Bit(entry->d_name));
-        }
-        ::closedir(dir);
-    }
-    names.sort(Qt::CaseInsensitive);
+    const QStringList names = SortedNamesOfCurrentFolder();
 
     QMainWindow window;
     for (const char* title : { "&File", "&Options", "&Help" }) {

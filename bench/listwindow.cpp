@@ -2,27 +2,18 @@
 // A start-up floor: a main window of the program's size with a list of the
 // names in the folder it starts in, read once and sorted, as the least a
 // window showing that folder's files does.
-#include <dirent.h>
-
 #include <QApplication>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QStringList>
 
+#include "floornames.h"
 #include "mainwindow/mainwindow.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QStringList names;
-    if (DIR* dir = ::opendir(".")) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                names.append(QString::fromLocal8Bit(entry->d_name));
-        }
-        ::closedir(dir);
-    }
-    names.sort(Qt::CaseInsensitive);
+    const QStringList names = SortedNamesOfCurrentFolder();
     QMainWindow window;
     auto* list = new QListWidget;
     list->setUniformItemSizes(true);

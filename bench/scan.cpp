@@ -57,8 +57,8 @@ bool BenchScan(const TBenchFolders& folders)
             }
             ::close(folder);
         });
-        Require(found == count && earliest == BenchFileTime(0),
-            QStringLiteral("stat missed files"));
+        Require(
+            found == count && earliest == BenchFileTime(0), QStringLiteral("stat missed files"));
         return ms;
     };
     return ReportAgainstFloor(QStringLiteral("scan %1 files %2").arg(count).arg(folders.hugeWhere),
@@ -104,9 +104,8 @@ bool BenchScanProgress(const TBenchFolders& folders)
     const auto floor = [] { return double(TWalkProgress::ShowAfter.count()); };
     const TMedians medians = RunInterleaved(3, subject, floor);
     qApp->removeEventFilter(&watch);
-    return ReportAgainstFloor(
-        QStringLiteral("scan %1 files %2: first progress shown (scan %3)")
-            .arg(count)
-            .arg(folders.hugeWhere, FormatMs(scanMs)),
+    return ReportAgainstFloor(QStringLiteral("scan %1 files %2: first progress shown (scan %3)")
+                                  .arg(count)
+                                  .arg(folders.hugeWhere, FormatMs(scanMs)),
         medians, 1.2);
 }
