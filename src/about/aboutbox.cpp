@@ -164,7 +164,7 @@ void TAboutBox::createLayout()
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(tr("About"));
-    setWindowIcon(WindowIcon());
+    setWindowIcon(ApplicationIcon());
     // A fixed dialog frame: a title bar with a close button, no resizing, no
     // minimise or maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

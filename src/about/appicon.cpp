@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/appicon.h"
 
-#include <limits>
 #include <utility>
 
 #include <QApplication>
@@ -32,8 +31,9 @@ static void registerIconResources()
 
 namespace {
 // The icon's pictures, each decoded when a size is first asked for: QIcon's
-// own addFile decodes every file it is given at once, six pictures up to
-// 256 pixels for a window that shows one or two small ones.
+// own addFile decodes every file it is given at once, five pictures for a
+// window that may show one or two small ones (Wayland, the offscreen
+// platform).
 class LazyIconEngine : public QIconEngine {
 public:
     explicit LazyIconEngine(QMap<int, QString> files)
@@ -97,15 +97,7 @@ private:
     QHash<int, QPixmap> m_decoded;
 };
 
-// The sides a window system is given with a window: the title bar's, the
-// task bar's and the window switcher's pictures. On X11 a window carries
-// every picture of its icon in a property that the window manager reads as
-// it maps the window; the 256-pixel one alone would be three quarters of it,
-// for no picture any window manager draws (launchers and docks take the
-// installed theme's).
-constexpr int LargestWindowSide = 128;
-
-QIcon loadIcon(int largestSide = std::numeric_limits<int>::max())
+QIcon loadIcon()
 {
     registerIconResources();
     // Every size that the resource file holds, named "stampkin-<side>.png".
@@ -115,7 +107,7 @@ QIcon loadIcon(int largestSide = std::numeric_limits<int>::max())
         bool ok = false;
         const int side
             = name.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt(&ok);
-        if (ok && side > 0 && side <= largestSide)
+        if (ok && side > 0)
             files.insert(side, folder.filePath(name));
     }
     return QIcon(new LazyIconEngine(std::move(files)));
@@ -128,32 +120,19 @@ class IconHolder : public QObject {
 public:
     using QObject::QObject;
     QIcon icon = loadIcon();
-    QIcon windowIcon = loadIcon(LargestWindowSide);
 };
-
-const IconHolder* iconHolder()
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return nullptr;
-    for (QObject* child : application->children()) {
-        if (auto* holder = dynamic_cast<IconHolder*>(child))
-            return holder;
-    }
-    return new IconHolder(application);
-}
 } // namespace
 
 QIcon ApplicationIcon()
 {
-    const IconHolder* holder = iconHolder();
-    return holder ? holder->icon : loadIcon();
-}
-
-QIcon WindowIcon()
-{
-    const IconHolder* holder = iconHolder();
-    return holder ? holder->windowIcon : loadIcon(LargestWindowSide);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return loadIcon();
+    for (QObject* child : application->children()) {
+        if (auto* holder = dynamic_cast<IconHolder*>(child))
+            return holder->icon;
+    }
+    return (new IconHolder(application))->icon;
 }
 
 QString DesktopFileName()

@@ -4,13 +4,9 @@
 #include <QIcon>
 #include <QString>
 
-// The program's icon, compiled in at every size that is installed in the
-// desktop's icon theme.
+// The program's icon, compiled in at the sizes a window system draws with a
+// window: 16 to 128 pixels.
 QIcon ApplicationIcon();
-
-// The same icon at the sizes a window system draws with a window (title
-// bar, task bar, window switcher): up to 128 pixels.
-QIcon WindowIcon();
 
 // The name of the installed desktop entry without ".desktop": Wayland
 // compositors find the program's icon and name through it

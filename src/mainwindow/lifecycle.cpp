@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's life: creation, the first show (the file controls fill
-// themselves, then FormShow, before the window is shown), the close question, the session's log-off
-// question and the application-wide error handler.
+// themselves, then FormShow, before the window is shown), the close
+// question, the session's log-off question and the application-wide error
+// handler.
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ void TMainWindow::FormCreate()
     // It is not set as the window's own as well: X11 would then be sent
     // the icon twice as the window is made (the application's, then the
     // window's).
-    QApplication::setWindowIcon(WindowIcon());
+    QApplication::setWindowIcon(ApplicationIcon());
     ApplyFileInfoFont();
     ApplyDateTimeFont();
 }

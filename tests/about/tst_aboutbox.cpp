@@ -435,20 +435,16 @@ private slots:
     void applicationIcon()
     {
         const QIcon icon = ApplicationIcon();
-        const QList<QSize> expected { { 16, 16 }, { 32, 32 }, { 48, 48 }, { 64, 64 }, { 128, 128 },
-            { 256, 256 } };
+        // Up to 128 pixels: a window manager draws no bigger one.
+        const QList<QSize> expected { { 16, 16 }, { 32, 32 }, { 48, 48 }, { 64, 64 },
+            { 128, 128 } };
         QList<QSize> sizes = icon.availableSizes();
         std::sort(
             sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
         QCOMPARE(sizes, expected);
         for (const QSize& size : expected)
             QCOMPARE(icon.pixmap(size).size(), size);
-        // A window's icon goes to 128 pixels.
-        QList<QSize> windowSizes = WindowIcon().availableSizes();
-        std::sort(windowSizes.begin(), windowSizes.end(),
-            [](QSize a, QSize b) { return a.width() < b.width(); });
-        QCOMPARE(windowSizes, expected.mid(0, 5));
-        QCOMPARE(WindowIcon().pixmap(QSize(256, 256)).size(), QSize(128, 128));
+        QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(128, 128));
         QCOMPARE(DesktopFileName(), fromUtf8(Expected::AppId));
     }
 };
