@@ -364,6 +364,9 @@ inline bool ShowActive(QWidget& window)
             break;                                                                                 \
         }                                                                                          \
         QApplication app(argc, argv);                                                              \
+        /* A steady caret: the windows draw a frame only when something */                        \
+        /* changes (see ~WindowFixture). */                                                        \
+        QApplication::setCursorFlashTime(0);                                                       \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -55,11 +55,14 @@ public:
     }
     ~WindowFixture()
     {
-        // Qt 6.4's Wayland client can take a buffer's release on its event
-        // thread while the window's backing store is being destroyed, and
-        // abort in libwayland: the window is hidden first, and what the
-        // compositor still sends is taken before the window goes.
+        // Qt 6.4's Wayland client can take a buffer's release or a frame's
+        // end on its event thread while the window's surface or backing
+        // store is being destroyed, and abort in libwayland: the last frame
+        // (a focus moved back as a dialog closed) is let end before the
+        // window is hidden, and what the compositor still sends is taken
+        // before the window goes.
         if (window && window->isVisible()) {
+            QTest::qWait(50);
             window->hide();
             QTest::qWait(50);
         }
