@@ -364,7 +364,7 @@ inline bool ShowActive(QWidget& window)
             break;                                                                                 \
         }                                                                                          \
         QApplication app(argc, argv);                                                              \
-        /* A steady caret: the windows draw a frame only when something */                        \
+        /* A steady caret: the windows draw a frame only when something */                         \
         /* changes (see ~WindowFixture). */                                                        \
         QApplication::setCursorFlashTime(0);                                                       \
         TestObject test;                                                                           \
