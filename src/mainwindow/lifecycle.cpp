@@ -110,9 +110,10 @@ void TMainWindow::FormCreate()
 void TMainWindow::setVisible(bool visible)
 {
     // The first show fills the controls and loads the settings before the
-    // window system is told of the window: until then the wait cursor of a
-    // long first read, the placement and the title cost it nothing, and the
-    // window is made once, at its place and size.
+    // window system is told of the window: the wait cursor of a long first
+    // read and the title then cost it nothing, and the window is mapped at
+    // its place and size (a stored place makes the window, unmapped, as it
+    // is loaded: settingsview.cpp).
     if (visible && !m_firstShowDone) {
         m_firstShowDone = true;
         fillFileControls();
